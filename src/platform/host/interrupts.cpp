@@ -1,0 +1,171 @@
+// Interrupts: the vector table, the interrupt-enable flag, the keyboard
+// controller's data port (60h) and the interrupt controller's end-of-interrupt
+// (port 20h), and the BIOS's own keyboard handler.
+//
+// A keyboard byte may be delivered from any thread. Delivery takes the one
+// processor lock, so interrupts never overlap, latches the byte in port 60h and
+// calls the handler that vector 9 names, as the processor would between two
+// instructions of the program. The program's own handlers get far addresses in
+// the program's code segment when they are installed.
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "machine.h"
+#include "pc.h"
+#include "platform/dos.h"
+#include "platform/ports.h"
+#include "target/machine_core.h"
+
+namespace pc {
+namespace {
+
+constexpr uint16_t kProgramSegment = 0x1000;
+constexpr uint8_t kKeyboardVector = 9;
+
+std::atomic<uint32_t> vectorTable[256];
+std::atomic<bool> interruptFlag{true};
+std::atomic<uint8_t> keyboardData;
+std::atomic<bool> keyboardInService;
+std::atomic<uint64_t> interruptsTaken;
+std::atomic<uint64_t> endOfInterrupts;
+
+// One interrupt at a time; also guards the handler table and the BIOS buffer.
+std::recursive_mutex processorMutex;
+std::mutex wakeMutex;
+std::condition_variable wake;
+uint64_t interruptGeneration;  // guarded by wakeMutex
+
+InterruptHandler programHandlers[16];
+std::vector<uint8_t> biosBytes;
+
+uint32_t packed(FarAddress address) {
+  return static_cast<uint32_t>(address.segment) << 16 | address.offset;
+}
+
+FarAddress unpacked(uint32_t word) {
+  return FarAddress{static_cast<uint16_t>(word >> 16), static_cast<uint16_t>(word)};
+}
+
+// The system's handler: takes the byte, would turn make codes into characters for
+// the BIOS keyboard buffer, acknowledges the interrupt.
+void biosKeyboardInterrupt() {
+  biosBytes.push_back(inPort(0x60));
+  outPort(0x20, 0x20);
+}
+
+InterruptHandler handlerAt(FarAddress address) {
+  if (address == kBiosKeyboardHandler) return biosKeyboardInterrupt;
+  if (address.segment != kProgramSegment || address.offset % 16 != 0) return nullptr;
+  unsigned slot = address.offset / 16;
+  return slot < std::size(programHandlers) ? programHandlers[slot] : nullptr;
+}
+
+FarAddress addressOf(InterruptHandler handler) {
+  std::lock_guard lock(processorMutex);
+  unsigned slot = 0;
+  while (slot < std::size(programHandlers) && programHandlers[slot] != nullptr &&
+         programHandlers[slot] != handler)
+    ++slot;
+  if (slot == std::size(programHandlers)) return FarAddress{0, 0};
+  programHandlers[slot] = handler;
+  return FarAddress{kProgramSegment, static_cast<uint16_t>(slot * 16)};
+}
+
+void signalInterrupt() {
+  {
+    std::lock_guard lock(wakeMutex);
+    ++interruptGeneration;
+  }
+  wake.notify_all();
+}
+
+}  // namespace
+
+bool deliverKeyboardByte(uint8_t byte) {
+  std::lock_guard lock(processorMutex);
+  // The program never runs with interrupts off for long; wait for the flag.
+  while (!interruptFlag.load()) std::this_thread::yield();
+  if (keyboardInService.load()) return false;
+  InterruptHandler handler = handlerAt(unpacked(vectorTable[kKeyboardVector].load()));
+  if (handler == nullptr) return false;
+
+  keyboardData.store(byte);
+  keyboardInService.store(true);
+  ++interruptsTaken;
+  interruptFlag.store(false);  // taking an interrupt clears the flag; iret restores it
+  handler();
+  interruptFlag.store(true);
+  signalInterrupt();
+  return true;
+}
+
+std::vector<uint8_t> biosKeyboardBytes() {
+  std::lock_guard lock(processorMutex);
+  return biosBytes;
+}
+
+FarAddress interruptVector(uint8_t number) { return unpacked(vectorTable[number].load()); }
+bool interruptsEnabled() { return interruptFlag.load(); }
+uint64_t keyboardInterruptsTaken() { return interruptsTaken.load(); }
+uint64_t endOfInterruptsReceived() { return endOfInterrupts.load(); }
+
+namespace core {
+
+void haltUntilInterrupt() {
+  std::unique_lock lock(wakeMutex);
+  uint64_t seen = interruptGeneration;
+  wake.wait_for(lock, std::chrono::milliseconds(10), [seen] { return interruptGeneration != seen; });
+}
+
+}  // namespace core
+
+namespace internal {
+
+void resetInterrupts() {
+  std::lock_guard lock(processorMutex);
+  for (auto& vector : vectorTable) vector.store(0);
+  vectorTable[kKeyboardVector].store(packed(kBiosKeyboardHandler));
+  interruptFlag.store(true);
+  keyboardData.store(0);
+  keyboardInService.store(false);
+  interruptsTaken.store(0);
+  endOfInterrupts.store(0);
+  for (auto& handler : programHandlers) handler = nullptr;
+  biosBytes.clear();
+}
+
+bool interruptPortWrite(uint16_t port, uint8_t value) {
+  if (port != 0x20) return false;
+  // 20h is the non-specific end of interrupt; the keyboard is the only interrupt
+  // the machine raises.
+  if (value == 0x20 && keyboardInService.exchange(false)) ++endOfInterrupts;
+  return true;
+}
+
+bool interruptPortRead(uint16_t port, uint8_t& value) {
+  if (port != 0x60) return false;
+  value = keyboardData.load();
+  return true;
+}
+
+}  // namespace internal
+}  // namespace pc
+
+InterruptVector getInterruptVector(uint8_t number) {
+  pc::FarAddress address = pc::interruptVector(number);
+  return InterruptVector{address.offset, address.segment};
+}
+
+void setInterruptVector(uint8_t number, InterruptVector vector) {
+  pc::vectorTable[number].store(pc::packed(pc::FarAddress{vector.segment, vector.offset}));
+  if (auto& observer = pc::observers().vectorSet) observer(number);
+}
+
+void setInterruptVector(uint8_t number, InterruptHandler handler) {
+  pc::FarAddress address = pc::addressOf(handler);
+  setInterruptVector(number, InterruptVector{address.offset, address.segment});
+}
+
+void disableInterrupts() { pc::interruptFlag.store(false); }
+void enableInterrupts() { pc::interruptFlag.store(true); }

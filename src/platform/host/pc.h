@@ -1,0 +1,129 @@
+// The simulated PC: the machine that the host build of the program runs on.
+//
+// It models what the program touches and nothing more: a VGA adapter (display
+// memory, colour registers, CRT controller, BIOS mode set, the text screen), the
+// keyboard controller's data port, the interrupt controller's end-of-interrupt
+// port, the interrupt vector table and the interrupt-enable flag, DOS files on the
+// host file system and standard output. Tools and tests drive it through this
+// header; the program itself only sees the platform operations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// ---- Power and running -------------------------------------------------------
+
+// A fresh machine: text mode 2, the BIOS keyboard handler on interrupt 9,
+// interrupts enabled, empty logs, no observers, standard output on descriptor 1.
+void powerOn();
+
+// Runs the program once with these arguments (its command line without the
+// program's name) on the calling thread and returns its exit status. The
+// program's variables start at zero on every run.
+int runProgram(const std::vector<std::string>& arguments);
+
+// Where the program's standard output goes (default 1).
+void setStandardOutput(int descriptor);
+
+// ---- Observers (called on the thread that caused the event) ------------------
+
+struct Observers {
+  std::function<void(std::string_view bytes)> consoleWrite;  // after each write to stdout
+  std::function<void(uint8_t mode)> videoMode;               // after each mode set
+  std::function<void(uint16_t port, uint8_t value)> portWrite;
+  std::function<void(uint8_t number)> vectorSet;             // after an interrupt vector changed
+  std::function<void(uint16_t offset)> videoWatch;           // after a write to the watched offset
+};
+Observers& observers();
+
+// Reports writes to one display memory offset to observers().videoWatch; -1 for none.
+void watchVideoOffset(int32_t offset);
+
+// ---- Keyboard and interrupts -------------------------------------------------
+
+// The keyboard sends one byte: it is latched in port 60h and interrupt 9 is taken
+// as soon as interrupts are enabled. Safe from any thread; interrupts never
+// overlap. False when the byte is lost: the interrupt controller still waits for
+// the end of the previous keyboard interrupt, or vector 9 points at no handler.
+bool deliverKeyboardByte(uint8_t byte);
+
+// Scan bytes that reached the BIOS keyboard handler (the system's own).
+std::vector<uint8_t> biosKeyboardBytes();
+
+struct FarAddress {
+  uint16_t segment;
+  uint16_t offset;
+  bool operator==(const FarAddress&) const = default;
+};
+FarAddress interruptVector(uint8_t number);
+// Where the BIOS keyboard handler lives, the power-on vector 9.
+inline constexpr FarAddress kBiosKeyboardHandler{0xF000, 0xE987};
+
+bool interruptsEnabled();
+uint64_t keyboardInterruptsTaken();
+uint64_t endOfInterruptsReceived();
+
+// ---- Ports -------------------------------------------------------------------
+
+struct PortWrite {
+  uint16_t port;
+  uint8_t value;
+  bool operator==(const PortWrite&) const = default;
+};
+// Every outPort since power-on, in order (the first million).
+std::vector<PortWrite> portWrites();
+
+// ---- The adapter -------------------------------------------------------------
+
+struct Colour {
+  uint8_t red, green, blue;  // DAC levels, 0..63
+  bool operator==(const Colour&) const = default;
+};
+
+uint8_t videoMode();
+uint8_t crtcRegister(uint8_t index);
+Colour colourRegister(uint8_t index);
+uint8_t videoByte(uint16_t offset);
+void fillVideoMemory(uint8_t value);
+
+// What the monitor shows in mode 13h: 320 x 400 scan lines of colour-register
+// numbers, each row of display memory repeated as the CRT controller's maximum
+// scan line register says, and the 256 colours.
+struct GraphicsPicture {
+  static constexpr int kWidth = 320;
+  static constexpr int kScanLines = 400;
+  int rowsShown;          // rows of display memory on screen
+  int scanLinesPerRow;
+  std::vector<uint8_t> pixels;  // kWidth * kScanLines
+  std::array<Colour, 256> colours;
+};
+// A 6-bit DAC level as an 8-bit one: (level << 2) | (level >> 4).
+inline uint8_t eightBitLevel(uint8_t level) {
+  return static_cast<uint8_t>((level << 2) | (level >> 4));
+}
+
+GraphicsPicture graphicsPicture();
+
+// The picture as 8-bit RGB, three bytes a pixel, each level scaled by eightBitLevel.
+std::vector<uint8_t> rgbPixels(const GraphicsPicture& picture);
+
+// What the monitor shows in text mode: 25 rows of 80 characters (code page 437
+// bytes), light grey on black.
+struct TextPicture {
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  std::array<std::array<uint8_t, kColumns>, kRows> characters;
+  int cursorColumn;
+  int cursorRow;
+  std::string row(int index) const;  // without trailing spaces
+};
+TextPicture textPicture();
+
+}  // namespace pc

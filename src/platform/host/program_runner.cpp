@@ -1,0 +1,76 @@
+// Running the program: its command line, its exit, a fresh machine.
+#include <csetjmp>
+#include <cstring>
+#include <string>
+
+#include "app/program_flow.h"
+#include "app/program_state.h"
+#include "machine.h"
+#include "pc.h"
+#include "platform/dos.h"
+#include "target/machine_core.h"
+
+namespace pc {
+namespace core {
+uint64_t processorWork;
+int32_t watchedVideoOffset = -1;
+thread_local bool onProgramThread;
+
+void videoWatchHit(uint16_t offset) {
+  if (auto& observer = observers().videoWatch) observer(offset);
+}
+}  // namespace core
+
+namespace {
+
+std::vector<std::string> commandLine;
+Observers currentObservers;
+
+// exitProgram jumps back to runProgram on the program's thread. The program's own
+// code has no destructors to skip, so the jump leaves nothing behind.
+thread_local std::jmp_buf* exitJump;
+thread_local int exitStatus;
+
+}  // namespace
+
+Observers& observers() { return currentObservers; }
+
+void watchVideoOffset(int32_t offset) { core::watchedVideoOffset = offset; }
+
+void powerOn() {
+  internal::resetAdapter();
+  internal::clearTextScreen();
+  internal::resetInterrupts();
+  internal::resetPorts();
+  internal::resetConsole();
+  currentObservers = Observers{};
+  core::watchedVideoOffset = -1;
+}
+
+int runProgram(const std::vector<std::string>& arguments) {
+  commandLine = arguments;
+  resetProgramState();
+  std::jmp_buf jump;
+  exitJump = &jump;
+  core::onProgramThread = true;
+  if (setjmp(jump) == 0) vistadorMain();
+  core::onProgramThread = false;
+  exitJump = nullptr;
+  return exitStatus;
+}
+
+}  // namespace pc
+
+uint16_t argumentCount() { return static_cast<uint16_t>(pc::commandLine.size()); }
+
+uint8_t argumentText(uint16_t index, char* text) {
+  const std::string& argument = pc::commandLine.at(index);
+  size_t length = argument.size() < 255 ? argument.size() : 255;
+  std::memcpy(text, argument.data(), length);
+  return static_cast<uint8_t>(length);
+}
+
+void exitProgram(uint8_t status) {
+  pc::exitStatus = status;
+  std::longjmp(*pc::exitJump, 1);
+}

@@ -1,0 +1,52 @@
+// The parts of the simulated PC that the program's inline accessors reach:
+// display memory and the processor's idle detection.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace pc::core {
+
+// The 64 KiB of display memory at A000h. Atomic bytes, so that a monitor reading
+// the memory on show from another thread sees old or new values, never a race.
+extern std::atomic<uint8_t> videoBytes[65536];
+
+// Work done by the program's processor (display memory writes so far); plain,
+// since only the program's thread writes it.
+extern uint64_t processorWork;
+
+// Offset whose writes are reported to the machine's observer, -1 for none.
+extern int32_t watchedVideoOffset;
+void videoWatchHit(uint16_t offset);
+
+// True on the thread that runs the program.
+extern thread_local bool onProgramThread;
+
+// A poll of interrupt-shared memory with no other work since the last ones: the
+// program waits for a key. After a run of such polls the processor halts until the
+// next interrupt, as an emulator does, instead of spinning a host core.
+void haltUntilInterrupt();
+
+inline void notePoll() {
+  thread_local uint64_t workAtLastPoll = 0;
+  thread_local uint32_t idlePolls = 0;
+  if (!onProgramThread) return;
+  if (processorWork != workAtLastPoll) {
+    workAtLastPoll = processorWork;
+    idlePolls = 0;
+    return;
+  }
+  if (++idlePolls >= 4096) {
+    idlePolls = 0;
+    haltUntilInterrupt();
+  }
+}
+
+inline void writeVideo(uint16_t offset, uint8_t colour) {
+  videoBytes[offset].store(colour, std::memory_order_relaxed);
+  ++processorWork;
+  if (offset == watchedVideoOffset) [[unlikely]]
+    videoWatchHit(offset);
+}
+
+}  // namespace pc::core
