@@ -25,6 +25,7 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
   };
 
   pc::powerOn();
+  pc::setStandardOutput(standardOutput);
   pc::Observers& observers = pc::observers();
   observers.vectorSet = [&](uint8_t number) {
     if (number == 9) hookInstalled = !(pc::interruptVector(9) == pc::kBiosKeyboardHandler);
@@ -50,6 +51,8 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
   pc::watchVideoOffset(kLastFrameOffset);
 
   int status = pc::runProgram(arguments);
-  pc::powerOn();  // drops the observers, which point into this frame
+  // The observers point into this frame; the machine stays as the program left it.
+  observers = pc::Observers{};
+  pc::watchVideoOffset(-1);
   return status;
 }

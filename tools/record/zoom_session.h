@@ -16,6 +16,8 @@ struct ZoomSession {
   // n-th frame's view step; frame 0 is the picture right after the zoom start.
   std::set<uint32_t> frames;
   std::function<void(uint32_t frame)> onFrame;
+  // Where the program's standard output goes.
+  int standardOutput = 1;
 
   // Frames drawn in the run, and whether the zoom started at all.
   uint32_t framesDrawn = 0;

@@ -29,6 +29,7 @@ std::atomic<uint8_t> keyboardData;
 std::atomic<bool> keyboardInService;
 std::atomic<uint64_t> interruptsTaken;
 std::atomic<uint64_t> endOfInterrupts;
+std::atomic<uint64_t> halts;
 
 // One interrupt at a time; also guards the handler table and the BIOS buffer.
 std::recursive_mutex processorMutex;
@@ -109,10 +110,12 @@ FarAddress interruptVector(uint8_t number) { return unpacked(vectorTable[number]
 bool interruptsEnabled() { return interruptFlag.load(); }
 uint64_t keyboardInterruptsTaken() { return interruptsTaken.load(); }
 uint64_t endOfInterruptsReceived() { return endOfInterrupts.load(); }
+uint64_t processorHalts() { return halts.load(); }
 
 namespace core {
 
 void haltUntilInterrupt() {
+  ++halts;
   std::unique_lock lock(wakeMutex);
   uint64_t seen = interruptGeneration;
   wake.wait_for(lock, std::chrono::milliseconds(10), [seen] { return interruptGeneration != seen; });
@@ -131,6 +134,7 @@ void resetInterrupts() {
   keyboardInService.store(false);
   interruptsTaken.store(0);
   endOfInterrupts.store(0);
+  halts.store(0);
   for (auto& handler : programHandlers) handler = nullptr;
   biosBytes.clear();
 }

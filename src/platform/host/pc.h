@@ -69,6 +69,8 @@ inline constexpr FarAddress kBiosKeyboardHandler{0xF000, 0xE987};
 bool interruptsEnabled();
 uint64_t keyboardInterruptsTaken();
 uint64_t endOfInterruptsReceived();
+// Times the processor halted in an idle wait loop until the next interrupt.
+uint64_t processorHalts();
 
 // ---- Ports -------------------------------------------------------------------
 

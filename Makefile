@@ -1,0 +1,46 @@
+# make          builds everything into build/
+# make demo     installs what is missing, builds, and shows the zoom of the sample picture
+# make test     installs what is missing, builds, and runs every test, also under
+#               AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer
+# make bench    the benchmarks
+
+BUILD := build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps demo test test-plain test-asan test-tsan bench format clean
+
+all:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	./scripts/install-deps.sh
+
+demo: deps all
+	./scripts/demo.sh $(BUILD)
+
+test: deps
+	$(MAKE) test-plain test-asan test-tsan
+
+test-plain: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	cmake -S . -B $(BUILD)/asan $(CMAKE_FLAGS) -DVISTADOR_SANITIZE=address,undefined >/dev/null
+	cmake --build $(BUILD)/asan -j $(JOBS)
+	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
+
+test-tsan:
+	cmake -S . -B $(BUILD)/tsan $(CMAKE_FLAGS) -DVISTADOR_SANITIZE=thread >/dev/null
+	cmake --build $(BUILD)/tsan -j $(JOBS)
+	cd $(BUILD)/tsan && ctest --output-on-failure -j $(JOBS) -L threads
+
+bench: deps all
+	./$(BUILD)/vistador-bench
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,129 @@
+// The built programs from the outside: vistador and vistador-record as a script
+// would run them, and the sample picture's zoom as it was checked by eye.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include "support.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+
+Outcome runBinary(const std::string& path, const std::vector<std::string>& arguments) {
+  test::TempDir dir;
+  std::string outputPath = dir.file("stdout");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return {-1, ""};
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::ifstream in(outputPath, std::ios::binary);
+  std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+struct Png {
+  png_uint_32 width = 0, height = 0;
+  int colourType = -1;
+  std::vector<uint8_t> pixels;
+};
+
+Png readPng(const std::string& path) {
+  Png png;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
+  image.format = PNG_FORMAT_RGB;
+  png.width = image.width;
+  png.height = image.height;
+  png.pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, png.pixels.data(), 0, nullptr)) png.pixels.clear();
+  return png;
+}
+
+const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
+
+TEST(Binaries, VistadorPathsFromATerminal) {
+  Outcome usage = runBinary(VISTADOR_PATH, {});
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_EQ(usage.output, "Usage:vistador [vga filename]\r\nFor Example: vistador jupiter\r\n");
+  Outcome missing = runBinary(VISTADOR_PATH, {"no-such-picture"});
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.output, "Error:\r\nImage file:no-such-picture.vga\r\nFile Not Found!\r\n");
+}
+
+TEST(Binaries, RecorderRunsTheFatalPathsWithTheProgramsBytes) {
+  test::TempDir dir;
+  std::string base = test::writeAssets(dir, {1, 2}, test::patternPalette());
+  Outcome outcome = runBinary(VISTADOR_RECORD_PATH, {base, "--frame", "1", "--out", dir.file("f")});
+  EXPECT_EQ(outcome.status, 100);
+  EXPECT_EQ(outcome.output,
+            test::crlf(test::introLines(base)) + "Runtime error 100 at 0002:0050.\r\n");
+  EXPECT_FALSE(std::ifstream(dir.file("f-1.png")).good());
+  EXPECT_EQ(runBinary(VISTADOR_RECORD_PATH, {base, "--frame", "x"}).status, 64);
+  EXPECT_EQ(runBinary(VISTADOR_RECORD_PATH, {base, "--frame", "1"}).status, 64);
+}
+
+TEST(Binaries, RecordedFramesAreThePicturesOnShow) {
+  test::TempDir dir;
+  Outcome outcome =
+      runBinary(VISTADOR_RECORD_PATH, {kSample, "--frame", "200", "--frame", "1", "--out", dir.file("f")});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output,
+            test::crlf(test::introLines(kSample)) + "Vistador v1.0:Program terminated\r\n");
+
+  // The same frames, rendered in this process.
+  std::map<uint32_t, std::vector<uint8_t>> rendered;
+  ZoomSession session;
+  session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  session.frames = {1, 200};
+  session.onFrame = [&](uint32_t frame) { rendered[frame] = pc::rgbPixels(pc::graphicsPicture()); };
+  EXPECT_EQ(session.run({kSample}), 0);
+  ::close(session.standardOutput);
+  EXPECT_EQ(session.framesDrawn, 200u);
+
+  for (uint32_t frame : {1u, 200u}) {
+    SCOPED_TRACE(frame);
+    Png png = readPng(dir.file("f-" + std::to_string(frame) + ".png"));
+    EXPECT_EQ(png.width, 320u);
+    EXPECT_EQ(png.height, 400u);
+    EXPECT_EQ(png.pixels, rendered[frame]);
+  }
+  // Frame 1 of the sample, as looked at in docs/jupiter-frame-1.png.
+  const std::vector<uint8_t>& first = rendered[1];
+  EXPECT_EQ(test::fnv1a(first.data(), first.size()), VISTADOR_FRAME_1_CHECKSUM);
+}
+
+TEST(Binaries, SampleAssetsAreWhatTheGeneratorMakes) {
+  test::TempDir dir;
+  EXPECT_EQ(runBinary(MAKE_SAMPLE_PATH, {dir.path()}).status, 0);
+  for (const char* name : {"jupiter.vga", "jupiter.pal"}) {
+    std::ifstream made(dir.file(name), std::ios::binary), shipped(VISTADOR_SOURCE_DIR "/assets/" + std::string(name), std::ios::binary);
+    std::string a((std::istreambuf_iterator<char>(made)), {}), b((std::istreambuf_iterator<char>(shipped)), {});
+    EXPECT_EQ(a, b) << name;
+    EXPECT_FALSE(a.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+cmake_policy(SET CMP0057 NEW)
+# Fails when a core source includes a standard header beyond the freestanding ones.
+set(allowed cstdint cstddef atomic type_traits limits)
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/app/* ${SOURCE_DIR}/src/assets/*
+     ${SOURCE_DIR}/src/display/* ${SOURCE_DIR}/src/keyboard/*)
+set(problems "")
+foreach(source ${sources})
+  file(STRINGS ${source} includes REGEX "^#include <")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include <([^>]*)>.*" "\\1" header "${line}")
+    if(NOT header IN_LIST allowed)
+      string(APPEND problems "${source}: <${header}>\n")
+    endif()
+  endforeach()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "hosted headers in the core:\n${problems}")
+endif()

@@ -1,0 +1,138 @@
+#include "support.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <stdexcept>
+
+namespace test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vistador-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, const Bytes& bytes) const {
+  std::string full = file(name);
+  std::ofstream out(full, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + full);
+  return full;
+}
+
+CapturedOutput::CapturedOutput() : descriptor_(::memfd_create("stdout", MFD_CLOEXEC)) {
+  if (descriptor_ < 0) throw std::runtime_error("memfd_create failed");
+}
+
+CapturedOutput::~CapturedOutput() { ::close(descriptor_); }
+
+std::string CapturedOutput::text() const {
+  std::string bytes;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(descriptor_, buffer, sizeof buffer, at);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+    at += n;
+  }
+  return bytes;
+}
+
+Bytes pictureFile(const Bytes& pixels) {
+  Bytes file(4 + pixels.size());
+  const uint8_t header[] = {0xDE, 0xAD, 0xBE, 0xEF};  // never read
+  std::copy(std::begin(header), std::end(header), file.begin());
+  std::copy(pixels.begin(), pixels.end(), file.begin() + 4);
+  return file;
+}
+
+Bytes patternPicture() {
+  Bytes pixels(16384);
+  for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>(k * 7 + 3);
+  return pictureFile(pixels);
+}
+
+Bytes patternPalette() {
+  Bytes palette;
+  for (int v = 0; v < 256; ++v) {
+    palette.push_back(static_cast<uint8_t>(v % 64));
+    palette.push_back(static_cast<uint8_t>((v + 21) % 64));
+    palette.push_back(static_cast<uint8_t>(v * 5 % 64));
+  }
+  return palette;
+}
+
+std::string writeAssets(const TempDir& dir, const Bytes& picture, const Bytes& palette,
+                        const std::string& name) {
+  dir.write(name + ".vga", picture);
+  dir.write(name + ".pal", palette);
+  return dir.file(name);
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> introLines(const std::string& base) {
+  return {"Vistador v1.0:",
+          "All coding by QUENLOR.",
+          "",
+          "",
+          "          My Email Address: ",
+          "          quenlor@vistador.example ",
+          "          No Source Code Available (yet).",
+          "          Hit Esc to exit Vistador. ",
+          "",
+          "",
+          "",
+          "          Filename:" + base + ".vga",
+          "          Press Space to continue. "};
+}
+
+RunResult runZoom(const std::vector<std::string>& arguments, uint32_t frames) {
+  CapturedOutput output;
+  ZoomSession session;
+  session.frames = {frames};
+  session.standardOutput = output.descriptor();
+  int status = session.run(arguments);
+  return RunResult{status, output.text(), session.framesDrawn};
+}
+
+RunResult runPlain(const std::vector<std::string>& arguments) {
+  CapturedOutput output;
+  pc::powerOn();
+  pc::setStandardOutput(output.descriptor());
+  int status = pc::runProgram(arguments);
+  return RunResult{status, output.text(), 0};
+}
+
+void pressSpaceAfterIntro() {
+  auto lines = std::make_shared<int>(0);
+  pc::observers().consoleWrite = [lines](std::string_view bytes) {
+    for (char byte : bytes) *lines += byte == '\n';
+    if (*lines == 13) pc::deliverKeyboardByte(0x39);
+  };
+}
+
+uint64_t fnv1a(const uint8_t* bytes, size_t count) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+  return hash;
+}
+
+}  // namespace test

@@ -1,0 +1,81 @@
+// What the tests share: temporary asset files, captured standard output, and
+// runs of the program on the simulated PC.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc.h"
+#include "zoom_session.h"
+
+namespace test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A temporary folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  std::string write(const std::string& name, const Bytes& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// Standard output of the program, into memory.
+class CapturedOutput {
+ public:
+  CapturedOutput();
+  ~CapturedOutput();
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+  int descriptor() const { return descriptor_; }
+  std::string text() const;
+
+ private:
+  int descriptor_;
+};
+
+// A picture file: 4 header bytes, then `pixels` (any length).
+Bytes pictureFile(const Bytes& pixels);
+// A 16,388-byte picture whose pixel k is k * 7 + 3 (modulo 256).
+Bytes patternPicture();
+// A 768-byte palette whose entry v is (v % 64, (v + 21) % 64, (v * 5) % 64).
+Bytes patternPalette();
+// Writes BASE.vga and BASE.pal into the folder and returns BASE.
+std::string writeAssets(const TempDir& dir, const Bytes& picture, const Bytes& palette,
+                        const std::string& name = "pic");
+
+// The program's console lines joined with CR LF, each ending with CR LF.
+std::string crlf(const std::vector<std::string>& lines);
+// The 13 intro lines for this base name.
+std::vector<std::string> introLines(const std::string& base);
+
+struct RunResult {
+  int status;
+  std::string output;
+  uint32_t framesDrawn;
+};
+
+// The program with Space after the intro and Esc after `frames` frames; standard
+// output captured.
+RunResult runZoom(const std::vector<std::string>& arguments, uint32_t frames = 1);
+
+// The program with no keys at all (the paths that never reach the intro),
+// standard output captured, on a freshly powered-on machine.
+RunResult runPlain(const std::vector<std::string>& arguments);
+
+// Presses Space (make code only) once the 13 intro lines are written.
+void pressSpaceAfterIntro();
+
+uint64_t fnv1a(const uint8_t* bytes, size_t count);
+
+}  // namespace test

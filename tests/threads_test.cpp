@@ -1,0 +1,86 @@
+// Keys from another thread, as real interrupts arrive: the program runs on its own
+// thread while the test's thread presses keys.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "support.h"
+
+namespace {
+
+template <typename Condition>
+void waitFor(Condition condition) {
+  while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(KeysFromAnotherThread, SpaceThenEscRunTheWholeProgram) {
+  test::TempDir dir;
+  std::string base = test::writeAssets(dir, test::patternPicture(), test::patternPalette());
+  test::CapturedOutput output;
+  pc::powerOn();
+  pc::setStandardOutput(output.descriptor());
+  std::atomic<int> lines{0};
+  std::atomic<uint64_t> frames{0};
+  pc::observers().consoleWrite = [&](std::string_view) { ++lines; };
+  pc::observers().videoWatch = [&](uint16_t) { ++frames; };
+  pc::watchVideoOffset(34879);
+
+  std::atomic<int> status{-1};
+  std::thread program([&] { status = pc::runProgram({base}); });
+  waitFor([&] { return lines == 13; });
+  // A tap while the program waits is seen only if it lasts until a poll: hold it.
+  ASSERT_TRUE(pc::deliverKeyboardByte(0x39));
+  waitFor([&] { return frames >= 3; });
+  ASSERT_TRUE(pc::deliverKeyboardByte(0xB9));
+  // Keys typed during the zoom, from two threads at once.
+  std::thread typist([] {
+    for (int i = 0; i < 200; ++i) pc::deliverKeyboardByte(static_cast<uint8_t>(0x10 + i % 20));
+  });
+  for (int i = 0; i < 200; ++i) pc::deliverKeyboardByte(static_cast<uint8_t>(0x90 + i % 20));
+  typist.join();
+  EXPECT_EQ(status.load(), -1);  // nothing but Esc ends the zoom
+  ASSERT_TRUE(pc::deliverKeyboardByte(0xE0));
+  ASSERT_TRUE(pc::deliverKeyboardByte(0x01));  // E0h then 01h is not Esc
+  ASSERT_TRUE(pc::deliverKeyboardByte(0x01));
+  program.join();
+  pc::watchVideoOffset(-1);
+  pc::observers() = {};
+
+  EXPECT_EQ(status.load(), 0);
+  EXPECT_EQ(output.text(), test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n");
+  EXPECT_EQ(pc::endOfInterruptsReceived(), pc::keyboardInterruptsTaken());
+  EXPECT_EQ(pc::keyboardInterruptsTaken(), 405u);
+  EXPECT_TRUE(pc::biosKeyboardBytes().empty());
+  EXPECT_EQ(pc::interruptVector(9), pc::kBiosKeyboardHandler);
+}
+
+TEST(KeysFromAnotherThread, AWaitingProgramHaltsAndWakesOnAKey) {
+  test::TempDir dir;
+  std::string base = test::writeAssets(dir, test::patternPicture(), test::patternPalette());
+  test::CapturedOutput output;
+  pc::powerOn();
+  pc::setStandardOutput(output.descriptor());
+  std::atomic<int> lines{0};
+  pc::observers().consoleWrite = [&](std::string_view) { ++lines; };
+  std::atomic<bool> graphics{false};
+  pc::observers().videoMode = [&](uint8_t mode) {
+    if (mode == 0x13) {
+      graphics = true;
+      pc::deliverKeyboardByte(0x01);  // Esc down as the zoom starts: no frame
+    }
+  };
+  std::thread program([&] { pc::runProgram({base}); });
+  waitFor([&] { return lines == 13; });
+  // While the program waits for Space its processor halts until the next
+  // interrupt instead of spinning a host core.
+  uint64_t halts = pc::processorHalts();
+  waitFor([&] { return pc::processorHalts() > halts + 2; });
+  EXPECT_FALSE(graphics.load());
+  pc::deliverKeyboardByte(0x39);
+  program.join();
+  pc::observers() = {};
+  EXPECT_TRUE(graphics.load());
+}
+
+}  // namespace
