@@ -83,4 +83,40 @@ TEST(KeysFromAnotherThread, AWaitingProgramHaltsAndWakesOnAKey) {
   EXPECT_TRUE(graphics.load());
 }
 
+TEST(KeysFromAnotherThread, SpaceTappedBeforeTheWaitIsNotSeen) {
+  test::TempDir dir;
+  std::string base = test::writeAssets(dir, test::patternPicture(), test::patternPalette());
+  test::CapturedOutput output;
+  pc::powerOn();
+  pc::setStandardOutput(output.descriptor());
+  int lines = 0;
+  bool escTapped = false;
+  pc::observers().consoleWrite = [&](std::string_view) {
+    ++lines;
+    if (lines == 3) {  // Space and Esc tapped while the intro is written
+      for (uint8_t byte : {0x39, 0xB9, 0x01, 0x81}) pc::deliverKeyboardByte(byte);
+      escTapped = true;
+    }
+  };
+  int modeSets = 0;
+  pc::observers().videoMode = [&](uint8_t mode) {
+    ++modeSets;
+    if (mode == 0x13) pc::deliverKeyboardByte(0x01);  // Esc, so the run ends after Space
+  };
+  // The wait is still on when the program halts for a key: press Space for real.
+  std::thread presser([&] {
+    while (pc::keyboardInterruptsTaken() < 4) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(pc::videoMode(), 0x02);
+    pc::deliverKeyboardByte(0x39);
+  });
+  int status = pc::runProgram({base});
+  presser.join();
+  pc::observers() = {};
+  EXPECT_TRUE(escTapped);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(modeSets, 3);
+  EXPECT_EQ(output.text(), test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n");
+}
+
 }  // namespace
