@@ -32,9 +32,9 @@ TEST_F(Assets, PictureBytesLandOneEntryUpPlusOne) {
     size_t loaded;
   };
   // Up to 16,901 pixel bytes fit; a longer file is cut, whatever its size.
-  const Case cases[] = {{4, 0},         {5, 1},          {16387, 16383}, {16388, 16384},
-                        {16389, 16385}, {16905, 16901},  {16906, 16901}, {65540, 16901},
-                        {70000, 16901}};
+  const Case cases[] = {{4, 0},         {5, 1},         {16387, 16383},
+                        {16388, 16384}, {16389, 16385}, {16905, 16901},
+                        {16906, 16901}, {65540, 16901}, {70000, 16901}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileSize);
     resetProgramState();
@@ -78,7 +78,7 @@ TEST_F(Assets, PreviewDrawsTheSquareOneColumnRight) {
 TEST_F(Assets, PaletteEntryVLandsInRegisterVPlusOne) {
   test::TempDir dir;
   test::Bytes palette = test::patternPalette();
-  palette[3 * 7] = 0xC5;  // above 63: sent as it is, the DAC keeps six bits
+  palette[3 * 7] = 0xC5;                        // above 63: sent as it is, the DAC keeps six bits
   palette.insert(palette.end(), {1, 2, 3, 4});  // bytes past 767 are never read
   setVideoMode(0x13);
   loadPalette(name(dir.write("p.pal", palette)));

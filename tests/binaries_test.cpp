@@ -27,7 +27,8 @@ Outcome runBinary(const std::string& path, const std::vector<std::string>& argum
   std::string outputPath = dir.file("stdout");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -87,8 +88,8 @@ TEST(Binaries, RecorderRunsTheFatalPathsWithTheProgramsBytes) {
 
 TEST(Binaries, RecordedFramesAreThePicturesOnShow) {
   test::TempDir dir;
-  Outcome outcome =
-      runBinary(VISTADOR_RECORD_PATH, {kSample, "--frame", "200", "--frame", "1", "--out", dir.file("f")});
+  Outcome outcome = runBinary(VISTADOR_RECORD_PATH,
+                              {kSample, "--frame", "200", "--frame", "1", "--out", dir.file("f")});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.output,
             test::crlf(test::introLines(kSample)) + "Vistador v1.0:Program terminated\r\n");
@@ -119,8 +120,10 @@ TEST(Binaries, SampleAssetsAreWhatTheGeneratorMakes) {
   test::TempDir dir;
   EXPECT_EQ(runBinary(MAKE_SAMPLE_PATH, {dir.path()}).status, 0);
   for (const char* name : {"jupiter.vga", "jupiter.pal"}) {
-    std::ifstream made(dir.file(name), std::ios::binary), shipped(VISTADOR_SOURCE_DIR "/assets/" + std::string(name), std::ios::binary);
-    std::string a((std::istreambuf_iterator<char>(made)), {}), b((std::istreambuf_iterator<char>(shipped)), {});
+    std::ifstream made(dir.file(name), std::ios::binary),
+        shipped(VISTADOR_SOURCE_DIR "/assets/" + std::string(name), std::ios::binary);
+    std::string a((std::istreambuf_iterator<char>(made)), {}),
+        b((std::istreambuf_iterator<char>(shipped)), {});
     EXPECT_EQ(a, b) << name;
     EXPECT_FALSE(a.empty());
   }

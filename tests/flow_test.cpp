@@ -13,6 +13,8 @@
 
 namespace {
 
+class FlowRun : public test::ProgramTest {};
+
 using test::Bytes;
 using test::crlf;
 
@@ -37,8 +39,10 @@ void expectMachineGivenBack() {
 TEST(Flow, PathsThatEndBeforeTheIntro) {
   test::TempDir dir;
   std::string both = test::writeAssets(dir, test::patternPicture(), test::patternPalette(), "both");
-  std::string onlyImage = dir.write("image.vga", test::patternPicture()).substr(0, dir.file("image").size());
-  std::string onlyPalette = dir.write("pal.pal", test::patternPalette()).substr(0, dir.file("pal").size());
+  std::string onlyImage =
+      dir.write("image.vga", test::patternPicture()).substr(0, dir.file("image").size());
+  std::string onlyPalette =
+      dir.write("pal.pal", test::patternPalette()).substr(0, dir.file("pal").size());
   std::filesystem::create_directory(dir.file("folder.vga"));
   dir.write("folder.pal", test::patternPalette());
   std::string odd = dir.file("with space \xC3\xA9\x01 and more");
@@ -56,7 +60,9 @@ TEST(Flow, PathsThatEndBeforeTheIntro) {
       {"image only", {onlyImage}, paletteMissing(onlyImage)},
       {"a folder named like the picture", {dir.file("folder")}, imageMissing(dir.file("folder"))},
       {"an empty first argument", {""}, imageMissing("")},
-      {"only the first of several arguments", {dir.file("none"), both}, imageMissing(dir.file("none"))},
+      {"only the first of several arguments",
+       {dir.file("none"), both},
+       imageMissing(dir.file("none"))},
       {"spaces, non-ASCII and control bytes echoed as typed", {odd}, paletteMissing(odd)},
       {"a path that does not exist", {"/no/such/folder/pic"}, imageMissing("/no/such/folder/pic")},
   };
@@ -130,17 +136,13 @@ TEST(Flow, ArgumentIsCutTo255Bytes) {
   EXPECT_EQ(run.output, crlf(test::introLines(base)) + kClosing);
   // The palette came from the picture file's first 768 bytes.
   std::vector<pc::PortWrite> writes = pc::portWrites();
-  auto firstLevel = std::find_if(writes.begin(), writes.end(), [](const pc::PortWrite& w) { return w.port == 0x3C9; });
+  auto firstLevel = std::find_if(writes.begin(), writes.end(),
+                                 [](const pc::PortWrite& w) { return w.port == 0x3C9; });
   ASSERT_NE(firstLevel, writes.end());
   EXPECT_EQ(firstLevel->value, file[0]);
 }
 
-TEST(Flow, EscHeldWhenSpaceGoesDownEndsWithoutAFrame) {
-  test::TempDir dir;
-  std::string base = test::writeAssets(dir, test::patternPicture(), test::patternPalette());
-  test::CapturedOutput output;
-  pc::powerOn();
-  pc::setStandardOutput(output.descriptor());
+TEST_F(FlowRun, EscHeldWhenSpaceGoesDownEndsWithoutAFrame) {
   int lines = 0;
   pc::observers().consoleWrite = [&](std::string_view) {
     // Esc down during the intro and kept down, then Space.
@@ -151,7 +153,6 @@ TEST(Flow, EscHeldWhenSpaceGoesDownEndsWithoutAFrame) {
   pc::observers().portWrite = [&](uint16_t port, uint8_t) { zoomStarted |= port == 0x3D5; };
   pc::fillVideoMemory(0x5A);
   int status = pc::runProgram({base});
-  pc::observers() = {};
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output.text(), crlf(test::introLines(base)) + kClosing);
   EXPECT_TRUE(zoomStarted);
@@ -176,7 +177,8 @@ TEST(Flow, LoadFailuresStopOnTheTextScreenWithTheErrorNumber) {
       {"empty picture", {}, test::patternPalette(), "Runtime error 100 at 0002:0050.", 100},
       {"3-byte picture", {1, 2, 3}, test::patternPalette(), "Runtime error 100 at 0002:0050.", 100},
       {"empty palette", test::patternPicture(), {}, "Runtime error 100 at 0003:0050.", 100},
-      {"767-byte palette", test::patternPicture(), palette767, "Runtime error 100 at 0003:0050.", 100},
+      {"767-byte palette", test::patternPicture(), palette767, "Runtime error 100 at 0003:0050.",
+       100},
   };
   for (const FatalCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,14 +193,10 @@ TEST(Flow, LoadFailuresStopOnTheTextScreenWithTheErrorNumber) {
   }
 }
 
-TEST(Flow, ShortPaletteLeavesRegisterZeroAsItWas) {
-  test::TempDir dir;
+TEST_F(FlowRun, ShortPaletteLeavesRegisterZeroAsItWas) {
   Bytes palette = test::patternPalette();
   palette.pop_back();
-  std::string base = test::writeAssets(dir, test::patternPicture(), palette);
-  test::CapturedOutput output;
-  pc::powerOn();
-  pc::setStandardOutput(output.descriptor());
+  dir.write("pic.pal", palette);
   test::pressSpaceAfterIntro();
   // The colours as the last palette write left them, before the stop resets them.
   pc::Colour registerZero{}, registerFifty{}, registerLast{};
@@ -208,23 +206,17 @@ TEST(Flow, ShortPaletteLeavesRegisterZeroAsItWas) {
     registerLast = pc::colourRegister(255);
   };
   EXPECT_EQ(pc::runProgram({base}), 100);
-  pc::observers() = {};
   EXPECT_EQ(registerZero, (pc::Colour{0, 0, 0}));  // mode 13h's black, untouched
   EXPECT_EQ(registerFifty, (pc::Colour{49, (49 + 21) % 64, 49 * 5 % 64}));
   EXPECT_EQ(registerLast, (pc::Colour{254 % 64, (254 + 21) % 64, 254 * 5 % 64}));
 }
 
-TEST(Flow, PictureRemovedAfterTheExistenceTestFailsToOpen) {
-  test::TempDir dir;
-  std::string base = test::writeAssets(dir, test::patternPicture(), test::patternPalette());
-  test::CapturedOutput output;
-  pc::powerOn();
-  pc::setStandardOutput(output.descriptor());
+TEST_F(FlowRun, PictureRemovedAfterTheExistenceTestFailsToOpen) {
   test::pressSpaceAfterIntro();
   pc::observers().vectorSet = [&](uint8_t) { std::filesystem::remove(base + ".vga"); };
   EXPECT_EQ(pc::runProgram({base}), 2);
-  pc::observers() = {};
-  EXPECT_EQ(output.text(), crlf(test::introLines(base)) + crlf({"Runtime error 002 at 0002:0020."}));
+  EXPECT_EQ(output.text(),
+            crlf(test::introLines(base)) + crlf({"Runtime error 002 at 0002:0020."}));
   expectMachineGivenBack();
 }
 

@@ -51,7 +51,7 @@ TEST(Adapter, ModeSetsResetWhatTheGraphicsPhaseChanged) {
   outPort(0x3D5, 3);
   outPort(0x3C8, 7);
   for (uint8_t level : {1, 2, 3}) outPort(0x3C9, level);
-  VideoMemory[320] = 0x21;  // row 1, column 0
+  VideoMemory[320] = 0x21;    // row 1, column 0
   VideoMemory[31999] = 0x22;  // the last byte on show
   VideoMemory[32000] = 0x23;  // held, unseen
   pc::GraphicsPicture picture = pc::graphicsPicture();
@@ -75,8 +75,8 @@ TEST(TextScreen, ConsoleBytesAreShownAsOnAPc) {
   pc::setStandardOutput(output.descriptor());
   std::string text;
   for (int line = 0; line < 30; ++line) text += "line " + std::to_string(line) + "\r\n";
-  text += std::string(85, 'w') + "\r\n";   // wraps at 80 columns
-  text += "ab\bc\td\a\r\nXY\rZ";            // backspace, tab, bell, carriage return
+  text += std::string(85, 'w') + "\r\n";  // wraps at 80 columns
+  text += "ab\bc\td\a\r\nXY\rZ";          // backspace, tab, bell, carriage return
   writeStandardOutput(text.data(), static_cast<uint16_t>(text.size()));
   EXPECT_EQ(output.text(), text);
   pc::TextPicture screen = pc::textPicture();

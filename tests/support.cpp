@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace test {
@@ -28,7 +28,8 @@ TempDir::~TempDir() {
 std::string TempDir::write(const std::string& name, const Bytes& bytes) const {
   std::string full = file(name);
   std::ofstream out(full, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + full);
   return full;
 }
@@ -127,6 +128,17 @@ void pressSpaceAfterIntro() {
     for (char byte : bytes) *lines += byte == '\n';
     if (*lines == 13) pc::deliverKeyboardByte(0x39);
   };
+}
+
+void ProgramTest::SetUp() {
+  base = writeAssets(dir, patternPicture(), patternPalette());
+  pc::powerOn();
+  pc::setStandardOutput(output.descriptor());
+}
+
+void ProgramTest::TearDown() {
+  pc::observers() = {};
+  pc::watchVideoOffset(-1);
 }
 
 uint64_t fnv1a(const uint8_t* bytes, size_t count) {

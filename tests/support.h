@@ -2,6 +2,8 @@
 // runs of the program on the simulated PC.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,6 +77,18 @@ RunResult runPlain(const std::vector<std::string>& arguments);
 
 // Presses Space (make code only) once the 13 intro lines are written.
 void pressSpaceAfterIntro();
+
+// A machine just powered on, the pattern picture and palette at `base` in a
+// temporary folder, standard output captured; the observers go at the end.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TempDir dir;
+  CapturedOutput output;
+  std::string base;
+};
 
 uint64_t fnv1a(const uint8_t* bytes, size_t count);
 

@@ -9,17 +9,14 @@
 
 namespace {
 
+class KeysFromAnotherThreadRun : public test::ProgramTest {};
+
 template <typename Condition>
 void waitFor(Condition condition) {
   while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TEST(KeysFromAnotherThread, SpaceThenEscRunTheWholeProgram) {
-  test::TempDir dir;
-  std::string base = test::writeAssets(dir, test::patternPicture(), test::patternPalette());
-  test::CapturedOutput output;
-  pc::powerOn();
-  pc::setStandardOutput(output.descriptor());
+TEST_F(KeysFromAnotherThreadRun, SpaceThenEscRunTheWholeProgram) {
   std::atomic<int> lines{0};
   std::atomic<uint64_t> frames{0};
   pc::observers().consoleWrite = [&](std::string_view) { ++lines; };
@@ -44,23 +41,17 @@ TEST(KeysFromAnotherThread, SpaceThenEscRunTheWholeProgram) {
   ASSERT_TRUE(pc::deliverKeyboardByte(0x01));  // E0h then 01h is not Esc
   ASSERT_TRUE(pc::deliverKeyboardByte(0x01));
   program.join();
-  pc::watchVideoOffset(-1);
-  pc::observers() = {};
 
   EXPECT_EQ(status.load(), 0);
-  EXPECT_EQ(output.text(), test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n");
+  EXPECT_EQ(output.text(),
+            test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n");
   EXPECT_EQ(pc::endOfInterruptsReceived(), pc::keyboardInterruptsTaken());
   EXPECT_EQ(pc::keyboardInterruptsTaken(), 405u);
   EXPECT_TRUE(pc::biosKeyboardBytes().empty());
   EXPECT_EQ(pc::interruptVector(9), pc::kBiosKeyboardHandler);
 }
 
-TEST(KeysFromAnotherThread, AWaitingProgramHaltsAndWakesOnAKey) {
-  test::TempDir dir;
-  std::string base = test::writeAssets(dir, test::patternPicture(), test::patternPalette());
-  test::CapturedOutput output;
-  pc::powerOn();
-  pc::setStandardOutput(output.descriptor());
+TEST_F(KeysFromAnotherThreadRun, AWaitingProgramHaltsAndWakesOnAKey) {
   std::atomic<int> lines{0};
   pc::observers().consoleWrite = [&](std::string_view) { ++lines; };
   std::atomic<bool> graphics{false};
@@ -79,16 +70,10 @@ TEST(KeysFromAnotherThread, AWaitingProgramHaltsAndWakesOnAKey) {
   EXPECT_FALSE(graphics.load());
   pc::deliverKeyboardByte(0x39);
   program.join();
-  pc::observers() = {};
   EXPECT_TRUE(graphics.load());
 }
 
-TEST(KeysFromAnotherThread, SpaceTappedBeforeTheWaitIsNotSeen) {
-  test::TempDir dir;
-  std::string base = test::writeAssets(dir, test::patternPicture(), test::patternPalette());
-  test::CapturedOutput output;
-  pc::powerOn();
-  pc::setStandardOutput(output.descriptor());
+TEST_F(KeysFromAnotherThreadRun, SpaceTappedBeforeTheWaitIsNotSeen) {
   int lines = 0;
   bool escTapped = false;
   pc::observers().consoleWrite = [&](std::string_view) {
@@ -112,11 +97,11 @@ TEST(KeysFromAnotherThread, SpaceTappedBeforeTheWaitIsNotSeen) {
   });
   int status = pc::runProgram({base});
   presser.join();
-  pc::observers() = {};
   EXPECT_TRUE(escTapped);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(modeSets, 3);
-  EXPECT_EQ(output.text(), test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n");
+  EXPECT_EQ(output.text(),
+            test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n");
 }
 
 }  // namespace

@@ -73,10 +73,12 @@ TEST_F(Zoom, AFrameWritesItsOffsetsInOrderAndNoOthers) {
 }
 
 TEST_F(Zoom, TwoFramesWithoutAStepAreTheSame) {
-  for (int entry = 0; entry < kTextureBufferSize; ++entry) TextureBuffer[entry] = static_cast<uint8_t>(entry * 13);
+  for (int entry = 0; entry < kTextureBufferSize; ++entry)
+    TextureBuffer[entry] = static_cast<uint8_t>(entry * 13);
   renderFrame();
   std::vector<uint8_t> first;
-  for (int offset = 0; offset < 65536; ++offset) first.push_back(pc::videoByte(static_cast<uint16_t>(offset)));
+  for (int offset = 0; offset < 65536; ++offset)
+    first.push_back(pc::videoByte(static_cast<uint16_t>(offset)));
   pc::fillVideoMemory(0);
   renderFrame();
   for (int offset = 0; offset < 65536; ++offset)
@@ -92,10 +94,10 @@ TEST_F(Zoom, StepsReverseAtTheirLimits) {
     uint16_t edge, side, step, nextDelta;
   };
   const Reversal reversals[] = {
-      {92, true, 57200, 7800, 64936, 24},   {128, false, 53200, 11800, 65136, 59},
-      {186, true, 800, 64200, 600, 200},    {259, false, 800, 64200, 400, 321},
-      {280, true, 57200, 7800, 64936, 24},  {390, false, 53200, 11800, 65136, 59},
-      {374, true, 800, 64200, 600, 200},    {468, true, 57200, 7800, 64936, 24},
+      {92, true, 57200, 7800, 64936, 24},  {128, false, 53200, 11800, 65136, 59},
+      {186, true, 800, 64200, 600, 200},   {259, false, 800, 64200, 400, 321},
+      {280, true, 57200, 7800, 64936, 24}, {390, false, 53200, 11800, 65136, 59},
+      {374, true, 800, 64200, 600, 200},   {468, true, 57200, 7800, 64936, 24},
       {521, false, 800, 64200, 400, 321},
   };
   std::map<int, const Reversal*> byFrame;
@@ -138,8 +140,10 @@ TEST_F(Zoom, SidesExactlyAtALimitKeepTheirStep) {
     uint16_t x0, vx, y0, vy;
   };
   // After the step: width 8,000, then 64,000; height 12,000, then 64,000.
-  const Case cases[] = {{65000 - 8000 - 600, 600, 2000, 400}, {65000 - 64000 + 600, 64936, 2000, 400},
-                        {2000, 600, 65000 - 12000 - 400, 400}, {2000, 600, 65000 - 64000 + 400, 65136}};
+  const Case cases[] = {{65000 - 8000 - 600, 600, 2000, 400},
+                        {65000 - 64000 + 600, 64936, 2000, 400},
+                        {2000, 600, 65000 - 12000 - 400, 400},
+                        {2000, 600, 65000 - 64000 + 400, 65136}};
   for (const Case& c : cases) {
     ViewWindow = ViewWindowState{c.x0, 65000, c.y0, 65000, c.vx, c.vy};
     advanceView();

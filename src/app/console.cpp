@@ -12,7 +12,8 @@ char lineBytes[kLineCapacity];
 uint16_t lineLength;
 
 void put(const char* text, uint16_t count) {
-  for (uint16_t i = 0; i < count && lineLength < kLineCapacity; ++i) lineBytes[lineLength++] = text[i];
+  for (uint16_t i = 0; i < count && lineLength < kLineCapacity; ++i)
+    lineBytes[lineLength++] = text[i];
 }
 
 void finishLine() {

@@ -32,7 +32,8 @@ bool writeRgbPng(const std::string& path, int width, int height, const std::vect
     return false;
   }
   PngFailure failure{&error};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   volatile bool written = false;
   if (png != nullptr && info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
@@ -41,7 +42,8 @@ bool writeRgbPng(const std::string& path, int width, int height, const std::vect
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, rgb.data() + static_cast<size_t>(y) * width * 3);
+    for (int y = 0; y < height; ++y)
+      png_write_row(png, rgb.data() + static_cast<size_t>(y) * width * 3);
     png_write_end(png, info);
     written = true;
   }

@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
   int status = session.run(arguments);
   for (uint32_t frame : session.frames) {
     if (frame > session.framesDrawn || !session.zoomStarted)
-      std::fprintf(stderr, "vistador-record: frame %u was not drawn: the program ended before it\n", frame);
+      std::fprintf(stderr, "vistador-record: frame %u was not drawn: the program ended before it\n",
+                   frame);
   }
   return writeFailed ? kCannotWrite : status;
 }

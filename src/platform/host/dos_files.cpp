@@ -52,7 +52,8 @@ uint16_t fileOpenRead(const char* name, uint8_t length, FileHandle& handle) {
 }
 
 uint16_t fileSeek(FileHandle handle, uint32_t position) {
-  if (::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) return pc::dosErrorFromErrno(errno);
+  if (::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0)
+    return pc::dosErrorFromErrno(errno);
   return 0;
 }
 

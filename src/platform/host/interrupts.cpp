@@ -118,7 +118,8 @@ void haltUntilInterrupt() {
   ++halts;
   std::unique_lock lock(wakeMutex);
   uint64_t seen = interruptGeneration;
-  wake.wait_for(lock, std::chrono::milliseconds(10), [seen] { return interruptGeneration != seen; });
+  wake.wait_for(lock, std::chrono::milliseconds(10),
+                [seen] { return interruptGeneration != seen; });
 }
 
 }  // namespace core

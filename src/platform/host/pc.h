@@ -38,8 +38,8 @@ struct Observers {
   std::function<void(std::string_view bytes)> consoleWrite;  // after each write to stdout
   std::function<void(uint8_t mode)> videoMode;               // after each mode set
   std::function<void(uint16_t port, uint8_t value)> portWrite;
-  std::function<void(uint8_t number)> vectorSet;             // after an interrupt vector changed
-  std::function<void(uint16_t offset)> videoWatch;           // after a write to the watched offset
+  std::function<void(uint8_t number)> vectorSet;    // after an interrupt vector changed
+  std::function<void(uint16_t offset)> videoWatch;  // after a write to the watched offset
 };
 Observers& observers();
 
@@ -101,7 +101,7 @@ void fillVideoMemory(uint8_t value);
 struct GraphicsPicture {
   static constexpr int kWidth = 320;
   static constexpr int kScanLines = 400;
-  int rowsShown;          // rows of display memory on screen
+  int rowsShown;  // rows of display memory on screen
   int scanLinesPerRow;
   std::vector<uint8_t> pixels;  // kWidth * kScanLines
   std::array<Colour, 256> colours;

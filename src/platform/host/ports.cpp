@@ -1,9 +1,10 @@
 // Port I/O: each port goes to the device that decodes it; every write is logged.
+#include "platform/ports.h"
+
 #include <mutex>
 
 #include "machine.h"
 #include "pc.h"
-#include "platform/ports.h"
 
 namespace pc {
 namespace {

@@ -23,7 +23,8 @@ void lineFeedLocked() {
     ++screen.cursorRow;
     return;
   }
-  for (int row = 1; row < TextPicture::kRows; ++row) screen.characters[row - 1] = screen.characters[row];
+  for (int row = 1; row < TextPicture::kRows; ++row)
+    screen.characters[row - 1] = screen.characters[row];
   screen.characters[TextPicture::kRows - 1].fill(' ');
 }
 

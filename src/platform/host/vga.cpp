@@ -21,10 +21,9 @@ constexpr int kCrtcRegisters = 25;
 constexpr uint8_t kTextCrtc[kCrtcRegisters] = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00,
                                                0x4F, 0x0D, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
                                                0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
-constexpr uint8_t kMode13hCrtc[kCrtcRegisters] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF,
-                                                  0x1F, 0x00, 0x41, 0x00, 0x00, 0x00, 0x00,
-                                                  0x00, 0x00, 0x9C, 0x0E, 0x8F, 0x28, 0x40,
-                                                  0x96, 0xB9, 0xA3, 0xFF};
+constexpr uint8_t kMode13hCrtc[kCrtcRegisters] = {
+    0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x9C, 0x0E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
 
 struct Adapter {
   uint8_t mode;
@@ -66,9 +65,10 @@ void loadMode13hColours() {
                                   {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   constexpr uint8_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   // Five levels from low to high per wheel: the high intensity wheels first.
-  constexpr uint8_t wheels[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-                                    {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                                    {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  constexpr uint8_t wheels[9][5] = {
+      {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+      {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+      {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   int index = 0;
   for (const auto& c : cga) adapter.colours[index++] = Colour{c[0], c[1], c[2]};
   for (uint8_t g : greys) adapter.colours[index++] = Colour{g, g, g};
@@ -121,7 +121,9 @@ Colour colourRegister(uint8_t index) {
   return adapter.colours[index];
 }
 
-uint8_t videoByte(uint16_t offset) { return core::videoBytes[offset].load(std::memory_order_relaxed); }
+uint8_t videoByte(uint16_t offset) {
+  return core::videoBytes[offset].load(std::memory_order_relaxed);
+}
 
 void fillVideoMemory(uint8_t value) {
   for (auto& byte : core::videoBytes) byte.store(value, std::memory_order_relaxed);
@@ -137,7 +139,8 @@ GraphicsPicture graphicsPicture() {
   }
   // Bits 0-4: scan lines per row less one; bit 7: every scan line doubled.
   picture.scanLinesPerRow = ((maximumScanLine & 0x1F) + 1) * ((maximumScanLine & 0x80) ? 2 : 1);
-  picture.rowsShown = (GraphicsPicture::kScanLines + picture.scanLinesPerRow - 1) / picture.scanLinesPerRow;
+  picture.rowsShown =
+      (GraphicsPicture::kScanLines + picture.scanLinesPerRow - 1) / picture.scanLinesPerRow;
   picture.pixels.resize(GraphicsPicture::kWidth * GraphicsPicture::kScanLines);
   for (int line = 0; line < GraphicsPicture::kScanLines; ++line) {
     int rowStart = line / picture.scanLinesPerRow * GraphicsPicture::kWidth;
