@@ -22,13 +22,17 @@ struct Outcome {
   std::string output;
 };
 
-Outcome runBinary(const std::string& path, const std::vector<std::string>& arguments) {
+Outcome runBinary(const std::string& path, const std::vector<std::string>& arguments,
+                  bool closeStandardOutput = false) {
   test::TempDir dir;
   std::string outputPath = dir.file("stdout");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  if (closeStandardOutput)
+    posix_spawn_file_actions_addclose(&actions, 1);
+  else
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -72,6 +76,10 @@ TEST(Binaries, VistadorPathsFromATerminal) {
   Outcome missing = runBinary(VISTADOR_PATH, {"no-such-picture"});
   EXPECT_EQ(missing.status, 0);
   EXPECT_EQ(missing.output, "Error:\r\nImage file:no-such-picture.vga\r\nFile Not Found!\r\n");
+  // With standard output closed the first line fails: invalid handle.
+  EXPECT_EQ(runBinary(VISTADOR_PATH, {}, true).status, 6);
+  // ...also when files are opened before it, which must not take descriptor 1.
+  EXPECT_EQ(runBinary(VISTADOR_RECORD_PATH, {kSample}, true).status, 6);
 }
 
 TEST(Binaries, RecorderRunsTheFatalPathsWithTheProgramsBytes) {
