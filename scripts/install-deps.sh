@@ -1,8 +1,10 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing need, if any is missing.
+# Each list in scripts/packages/ names the packages of one part of the project.
 set -eu
+cd "$(dirname "$0")"
 
-packages="cmake ninja-build g++ make pkg-config libpng-dev libgtest-dev googletest libbenchmark-dev"
+packages=$(grep -hv '^#' packages/*.txt | tr -s ' \n' ' ')
 
 missing=""
 for package in $packages; do
