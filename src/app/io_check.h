@@ -2,8 +2,9 @@
 //
 // Every file operation and console line is tested at once; a failure ends the
 // program with "Runtime error NNN at SSSS:OOOO." and the error number as exit
-// status. The place names the module (segment) and the operation (offset) that
-// failed, so a maintainer can tell a picture read from a palette close:
+// status. The place is the target's to give (failurePlace): on the host the module
+// (segment) and the operation (offset) that failed, so a maintainer can tell a
+// picture read from a palette close:
 //
 //   0001 program flow     0010 console line
 //   0002 picture loader   0020 open  0030 position  0040 size  0050 read  0060 close
@@ -27,7 +28,8 @@ enum class IoSite : uint32_t {
 // Returns only when `error` is 0.
 inline void checkIo(uint16_t error, IoSite site);
 
-[[noreturn]] void stopOnIoError(uint16_t error, IoSite site);
+// Not inlined, so that its return address is the failing call's own place.
+[[noreturn]] __attribute__((noinline)) void stopOnIoError(uint16_t error, IoSite site);
 
 inline void checkIo(uint16_t error, IoSite site) {
   if (error != 0) stopOnIoError(error, site);

@@ -17,6 +17,7 @@ void putHexWord(char* at, uint16_t word) {
 }  // namespace
 
 void stopOnIoError(uint16_t error, IoSite site) {
+  CodePlace place = failurePlace(static_cast<uint32_t>(site), __builtin_return_address(0));
   releaseMachineForStop();
 
   // "Runtime error NNN at SSSS:OOOO." and CR LF.
@@ -25,9 +26,8 @@ void stopOnIoError(uint16_t error, IoSite site) {
   report[14] = static_cast<char>('0' + number / 100);
   report[15] = static_cast<char>('0' + number / 10 % 10);
   report[16] = static_cast<char>('0' + number % 10);
-  auto place = static_cast<uint32_t>(site);
-  putHexWord(report + 21, static_cast<uint16_t>(place >> 16));
-  putHexWord(report + 26, static_cast<uint16_t>(place));
+  putHexWord(report + 21, place.segment);
+  putHexWord(report + 26, place.offset);
 
   // The report is the last word: if standard output fails again there is nobody
   // left to tell, and the exit status still carries the error.

@@ -44,5 +44,15 @@ void setInterruptVector(uint8_t number, InterruptVector vector);
 // saves the interrupted state around the call.
 void setInterruptVector(uint8_t number, InterruptHandler handler);
 
+// Where the run-time error report says a failed I/O call was. `site` is the
+// program's own code for the operation (module << 16 | operation) and
+// `returnAddress` the code address just after the call that failed; a target
+// reports whichever of the two tells a maintainer more.
+struct CodePlace {
+  uint16_t segment;
+  uint16_t offset;
+};
+CodePlace failurePlace(uint32_t site, const void* returnAddress);
+
 // Interrupt 21h function 4Ch.
 [[noreturn]] void exitProgram(uint8_t status);

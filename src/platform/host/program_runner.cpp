@@ -70,6 +70,11 @@ uint8_t argumentText(uint16_t index, char* text) {
   return static_cast<uint8_t>(length);
 }
 
+// The host's code has no 16-bit addresses: it names the operation instead.
+CodePlace failurePlace(uint32_t site, const void*) {
+  return CodePlace{static_cast<uint16_t>(site >> 16), static_cast<uint16_t>(site)};
+}
+
 void exitProgram(uint8_t status) {
   pc::exitStatus = status;
   std::longjmp(*pc::exitJump, 1);
