@@ -82,6 +82,12 @@ void vistadorMain() {
   exitProgram(0);
 }
 
+void endProgramNow() {
+  releaseMachineForStop();
+  writeClosingLine();
+  exitProgram(0);
+}
+
 void releaseMachineForStop() {
   if (takeover.hookInstalled) {
     keyboardHook.done();

@@ -20,5 +20,9 @@ extern MachineTakeover takeover;
 // Runs the whole program and ends it through exitProgram.
 [[noreturn]] void vistadorMain();
 
+// Ends the run at once as a user's quit: hook removed, text mode, the closing
+// line, status 0. The host calls it when its user closes the program's window.
+[[noreturn]] void endProgramNow();
+
 // Removes the hook and leaves graphics mode, whichever of the two is in force.
 void releaseMachineForStop();

@@ -32,6 +32,17 @@ int runProgram(const std::vector<std::string>& arguments);
 // Where the program's standard output goes (default 1).
 void setStandardOutput(int descriptor);
 
+// Runs the processor at the speed of a PC of the program's time: display memory
+// takes this many bytes a second (an ISA-bus VGA, about 1.25 MB/s: 35 frames a
+// second in the zoom). 0, the power-on setting, runs it as fast as the host can.
+void setProcessorSpeed(double videoWritesPerSecond);
+inline constexpr double kIsaVgaWritesPerSecond = 1'250'000;
+
+// Asks the running program to end as if its user had quit: keyboard hook
+// removed, text mode, the closing line, status 0. Safe from any thread; the
+// program ends at its next poll of the keyboard or check-in of its clock.
+void requestQuit();
+
 // ---- Observers (called on the thread that caused the event) ------------------
 
 struct Observers {

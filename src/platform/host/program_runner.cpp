@@ -45,6 +45,8 @@ void powerOn() {
   internal::resetConsole();
   currentObservers = Observers{};
   core::watchedVideoOffset = -1;
+  core::quitRequested.store(false);
+  setProcessorSpeed(0);
 }
 
 int runProgram(const std::vector<std::string>& arguments) {

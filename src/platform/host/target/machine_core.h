@@ -22,6 +22,16 @@ void videoWatchHit(uint16_t offset);
 // True on the thread that runs the program.
 extern thread_local bool onProgramThread;
 
+// The processor's clock: every 4096 display memory writes the processor checks
+// in with the machine, which holds it back to the speed of a PC of its time when
+// pacing is on, and ends the program when the host asked it to quit.
+void paceProcessor();
+constexpr uint64_t kWritesPerCheck = 4096;
+
+// Set when the host wants the program to end (its window closed, a signal).
+extern std::atomic<bool> quitRequested;
+[[noreturn]] void quitOnHostRequest();
+
 // A poll of interrupt-shared memory with no other work since the last ones: the
 // program waits for a key. After a run of such polls the processor halts until the
 // next interrupt, as an emulator does, instead of spinning a host core.
@@ -31,6 +41,8 @@ inline void notePoll() {
   thread_local uint64_t workAtLastPoll = 0;
   thread_local uint32_t idlePolls = 0;
   if (!onProgramThread) return;
+  if (quitRequested.load(std::memory_order_relaxed)) [[unlikely]]
+    quitOnHostRequest();
   if (processorWork != workAtLastPoll) {
     workAtLastPoll = processorWork;
     idlePolls = 0;
@@ -44,7 +56,8 @@ inline void notePoll() {
 
 inline void writeVideo(uint16_t offset, uint8_t colour) {
   videoBytes[offset].store(colour, std::memory_order_relaxed);
-  ++processorWork;
+  if (++processorWork % kWritesPerCheck == 0) [[unlikely]]
+    paceProcessor();
   if (offset == watchedVideoOffset) [[unlikely]]
     videoWatchHit(offset);
 }
