@@ -2,9 +2,6 @@
 // would run them, and the sample picture's zoom as it was checked by eye.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,8 +9,6 @@
 #include <map>
 
 #include "support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -25,46 +20,14 @@ struct Outcome {
 Outcome runBinary(const std::string& path, const std::vector<std::string>& arguments,
                   bool closeStandardOutput = false) {
   test::TempDir dir;
-  std::string outputPath = dir.file("stdout");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (closeStandardOutput)
-    posix_spawn_file_actions_addclose(&actions, 1);
-  else
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv{const_cast<char*>(path.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {-1, ""};
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  std::ifstream in(outputPath, std::ios::binary);
-  std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-struct Png {
-  png_uint_32 width = 0, height = 0;
-  int colourType = -1;
-  std::vector<uint8_t> pixels;
-};
-
-Png readPng(const std::string& path) {
-  Png png;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return png;
-  image.format = PNG_FORMAT_RGB;
-  png.width = image.width;
-  png.height = image.height;
-  png.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, png.pixels.data(), 0, nullptr)) png.pixels.clear();
-  return png;
+  test::Launch launch;
+  launch.command = {path};
+  launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
+  launch.standardOutput = dir.file("stdout");
+  launch.closeStandardOutput = closeStandardOutput;
+  test::Child child(launch);
+  int status = child.wait();
+  return {status, test::readFile(launch.standardOutput)};
 }
 
 const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
@@ -114,9 +77,9 @@ TEST(Binaries, RecordedFramesAreThePicturesOnShow) {
 
   for (uint32_t frame : {1u, 200u}) {
     SCOPED_TRACE(frame);
-    Png png = readPng(dir.file("f-" + std::to_string(frame) + ".png"));
-    EXPECT_EQ(png.width, 320u);
-    EXPECT_EQ(png.height, 400u);
+    test::RgbImage png = test::readPng(dir.file("f-" + std::to_string(frame) + ".png"));
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 400);
     EXPECT_EQ(png.pixels, rendered[frame]);
   }
   // Frame 1 of the sample, as looked at in docs/jupiter-frame-1.png.
@@ -128,10 +91,8 @@ TEST(Binaries, SampleAssetsAreWhatTheGeneratorMakes) {
   test::TempDir dir;
   EXPECT_EQ(runBinary(MAKE_SAMPLE_PATH, {dir.path()}).status, 0);
   for (const char* name : {"jupiter.vga", "jupiter.pal"}) {
-    std::ifstream made(dir.file(name), std::ios::binary),
-        shipped(VISTADOR_SOURCE_DIR "/assets/" + std::string(name), std::ios::binary);
-    std::string a((std::istreambuf_iterator<char>(made)), {}),
-        b((std::istreambuf_iterator<char>(shipped)), {});
+    std::string a = test::readFile(dir.file(name));
+    std::string b = test::readFile(VISTADOR_SOURCE_DIR "/assets/" + std::string(name));
     EXPECT_EQ(a, b) << name;
     EXPECT_FALSE(a.empty());
   }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,6 +79,41 @@ RunResult runPlain(const std::vector<std::string>& arguments);
 
 // Presses Space (make code only) once the 13 intro lines are written.
 void pressSpaceAfterIntro();
+
+// A program run as a child process of the test.
+struct Launch {
+  std::vector<std::string> command;      // the program and its arguments
+  std::vector<std::string> environment;  // NAME=value; empty: this process's own
+  std::string standardOutput;            // a file; empty: /dev/null
+  std::string standardError;             // a file; empty: /dev/null
+  bool closeStandardOutput = false;
+};
+
+class Child {
+ public:
+  explicit Child(const Launch& launch);
+  ~Child();  // kills a child still running
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The exit status, or -1 when it did not start, died of a signal, or had to be
+  // killed after `timeout`.
+  int wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+std::string readFile(const std::string& path);
+
+// A PNG file as 8-bit RGB; empty pixels when it cannot be read.
+struct RgbImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+RgbImage readPng(const std::string& path);
 
 // A machine just powered on, the pattern picture and palette at `base` in a
 // temporary folder, standard output captured; the observers go at the end.

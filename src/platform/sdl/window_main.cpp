@@ -129,7 +129,8 @@ class Monitor {
     // Without a display that waits for its refresh, wait here instead of spinning.
     auto now = Clock::now();
     nextRefresh_ = nextRefresh_ + refreshPeriod_ < now ? now : nextRefresh_ + refreshPeriod_;
-    if (nextRefresh_ > now + std::chrono::milliseconds(1)) std::this_thread::sleep_until(nextRefresh_);
+    if (nextRefresh_ > now + std::chrono::milliseconds(1))
+      std::this_thread::sleep_until(nextRefresh_);
   }
 
   // The window needs drawing anew (resized, uncovered).
@@ -227,7 +228,8 @@ int main(int argc, char** argv) {
       while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) quitAsked = true;
         if (event.type == SDL_WINDOWEVENT) monitor.expose();
-        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) keyboard.handle(event.key, monitor);
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+          keyboard.handle(event.key, monitor);
       }
       if (quitSignal) quitAsked = true;
       if (quitAsked) pc::requestQuit();
