@@ -1,16 +1,21 @@
 // vistador-record: runs the program headless on the simulated PC and saves frames
-// of its zoom as PNG pictures.
+// of its zoom as PNG pictures or as one animated GIF.
 //
-//   vistador-record [ARGUMENT...] [--frame N]... [--out PREFIX]
+//   vistador-record [ARGUMENT...] [--frame N]... [--from N --to M]
+//                   [--step K] [--out PREFIX [--png]] [--gif FILE] [--scale K] [--aspect]
 //
 // The arguments are the program's own command line (normally one base name). The
 // program's standard output passes through unchanged and the tool exits with the
 // program's status; the tool's own messages go to standard error.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "frame_picture.h"
+#include "gif_file.h"
 #include "host_process.h"
 #include "pc.h"
 #include "png_file.h"
@@ -20,25 +25,69 @@ namespace {
 
 constexpr int kUsageError = 64;
 constexpr int kCannotWrite = 73;
+// The zoom's pace on a PC of its time (an ISA-bus VGA).
+constexpr double kFramesPerSecond = 35;
+constexpr uint32_t kMaxScale = 8;
+// Exports shorter than this finish too soon to need a progress bar.
+constexpr uint64_t kProgressFrom = 50;
 
-int usage(const char* problem) {
+int usage(const std::string& problem) {
   std::fprintf(stderr,
                "vistador-record: %s\n"
-               "usage: vistador-record BASE --frame N [--frame M ...] --out PREFIX\n"
-               "  writes PREFIX-N.png, the 320 x 400 picture on show right after frame N\n"
-               "  (0: right after the zoom starts); BASE names BASE.vga and BASE.pal\n",
-               problem);
+               "usage: vistador-record BASE [--frame N]... [--from N --to M [--step K]]\n"
+               "                       [--out PREFIX [--png]] [--gif FILE] [--scale K] [--aspect]\n"
+               "  --frame N, --from N --to M  the frames: each the picture on show right after\n"
+               "                              frame N (0: right after the zoom starts)\n"
+               "  --step K      every K-th frame from N on, each shown K frames long in a GIF\n"
+               "  --out PREFIX  writes PREFIX-N.png for each frame, 320 x 400 RGB\n"
+               "  --png         ...as indexed PNG, the colour registers as its palette\n"
+               "  --gif FILE    writes frames N..M as one looping GIF at 35 frames a second\n"
+               "  --scale K     each pixel K x K (1..8); --aspect: 4:3, 320 x 240 times K\n"
+               "  BASE names BASE.vga and BASE.pal\n",
+               problem.c_str());
   return kUsageError;
 }
 
-bool parseFrame(const char* text, uint32_t& frame) {
-  if (*text == '\0') return false;
+bool parseNumber(const char* text, uint32_t limit, uint32_t& number) {
+  if (*text == '\0' || text[0] == '-' || text[0] == '+') return false;
   char* end = nullptr;
   unsigned long long value = std::strtoull(text, &end, 10);
-  if (*end != '\0' || text[0] == '-' || value > 100'000'000) return false;
-  frame = static_cast<uint32_t>(value);
+  if (*end != '\0' || value > limit) return false;
+  number = static_cast<uint32_t>(value);
   return true;
 }
+
+// A bar on standard error, redrawn when it grows, for a terminal only.
+class Progress {
+ public:
+  Progress(uint64_t total, bool shown) : total_(total), shown_(shown && total >= kProgressFrom) {}
+  void advance() {
+    if (!shown_) return;
+    ++done_;
+    int filled = static_cast<int>(done_ * kWidth / total_);
+    int percent = static_cast<int>(done_ * 100 / total_);
+    if (percent == percent_ && filled == filled_) return;
+    percent_ = percent;
+    filled_ = filled;
+    std::fprintf(stderr, "\rvistador-record: [%s%s] %3d%% %llu/%llu frames",
+                 std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(kWidth - filled), '-').c_str(), percent,
+                 static_cast<unsigned long long>(done_), static_cast<unsigned long long>(total_));
+    if (done_ == total_) end();
+  }
+  // Leaves the line, finished or not.
+  void end() {
+    if (!shown_ || ended_ || percent_ < 0) return;
+    std::fputc('\n', stderr);
+    ended_ = true;
+  }
+
+ private:
+  static constexpr int kWidth = 30;
+  uint64_t total_, done_ = 0;
+  bool shown_, ended_ = false;
+  int percent_ = -1, filled_ = -1;
+};
 
 }  // namespace
 
@@ -46,7 +95,10 @@ int main(int argc, char** argv) {
   pc::prepareHostProcess();
   std::vector<std::string> arguments;
   ZoomSession session;
-  std::string prefix;
+  std::string prefix, gifPath;
+  bool indexedPng = false, haveFrom = false, haveTo = false;
+  uint32_t from = 0, to = 0, scale = 1, step = 1;
+  FrameSize size;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
@@ -54,41 +106,113 @@ int main(int argc, char** argv) {
       arguments.push_back(word);
     } else if (word == "--") {
       optionsEnded = true;
-    } else if (word == "--frame" || word == "--out") {
-      if (i + 1 == argc) return usage((word + " needs a value").c_str());
+    } else if (word == "--frame" || word == "--out" || word == "--from" || word == "--to" ||
+               word == "--gif" || word == "--scale" || word == "--step") {
+      if (i + 1 == argc) return usage(word + " needs a value");
       const char* value = argv[++i];
-      uint32_t frame = 0;
+      uint32_t number = 0;
       if (word == "--out") {
         prefix = value;
-      } else if (parseFrame(value, frame)) {
-        session.frames.insert(frame);
+      } else if (word == "--gif") {
+        gifPath = value;
+      } else if (word == "--scale") {
+        if (!parseNumber(value, kMaxScale, scale) || scale == 0)
+          return usage("not a scale from 1 to 8: " + std::string(value));
+      } else if (word == "--step") {
+        if (!parseNumber(value, 100'000'000, step) || step == 0)
+          return usage("not a step of 1 or more: " + std::string(value));
+      } else if (!parseNumber(value, 100'000'000, number)) {
+        return usage("not a frame number: " + std::string(value));
+      } else if (word == "--frame") {
+        session.frames.insert(number);
+      } else if (word == "--from") {
+        from = number;
+        haveFrom = true;
       } else {
-        return usage(("not a frame number: " + std::string(value)).c_str());
+        to = number;
+        haveTo = true;
       }
+    } else if (word == "--png") {
+      indexedPng = true;
+    } else if (word == "--aspect") {
+      size.fourByThree = true;
     } else if (word == "--help" || word == "-h") {
       usage("runs the program headless and saves frames of its zoom");
       return 0;
     } else {
-      return usage(("unknown option " + word).c_str());
+      return usage("unknown option " + word);
     }
   }
+  size.scale = static_cast<int>(scale);
+  const bool ranged = haveFrom || haveTo;
+  if (haveFrom != haveTo) return usage("--from and --to go together");
+  if (ranged && from > to) return usage("--from must not be after --to");
+  if (step != 1 && !ranged) return usage("--step needs --from N --to M");
+  if (!gifPath.empty() && !ranged) return usage("--gif needs --from N --to M");
   if (!session.frames.empty() && prefix.empty()) return usage("--frame needs --out PREFIX");
+  if (indexedPng && prefix.empty()) return usage("--png needs --out PREFIX");
+  if (ranged && prefix.empty() && gifPath.empty())
+    return usage("--from and --to need --gif FILE or --out PREFIX");
+  if (ranged) {
+    session.rangeFirst = from;
+    session.rangeLast = to;
+  }
+
+  GifAnimation gif;
+  bool gifFailed = false;
+  std::string error;
+  if (!gifPath.empty() && !gif.open(gifPath, size.width(), size.height(), error)) {
+    std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
+    return kCannotWrite;
+  }
+  const uint64_t exported = ranged ? (uint64_t{to} - from) / step + 1 : session.frames.size();
+  Progress progress(exported, ::isatty(2) == 1);
 
   bool writeFailed = false;
   session.onFrame = [&](uint32_t frame) {
-    std::string path = prefix + "-" + std::to_string(frame) + ".png";
-    std::string error;
-    if (!writeRgbPng(path, pc::GraphicsPicture::kWidth, pc::GraphicsPicture::kScanLines,
-                     pc::rgbPixels(pc::graphicsPicture()), error)) {
-      std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
-      writeFailed = true;
+    const pc::GraphicsPicture picture = pc::graphicsPicture();
+    const bool inRange = ranged && frame >= from && frame <= to && (frame - from) % step == 0;
+    FramePicture scaled;
+    if (indexedPng || !gifPath.empty() || size.scale != 1 || size.fourByThree)
+      scaled = framePicture(picture, size);
+    if (!prefix.empty() && (inRange || session.frames.count(frame) != 0)) {
+      std::string path = prefix + "-" + std::to_string(frame) + ".png";
+      bool written =
+          indexedPng ? writeIndexedPng(path, scaled.width, scaled.height, scaled.pixels,
+                                       scaled.palette, error)
+          : scaled.pixels.empty()
+              ? writeRgbPng(path, pc::GraphicsPicture::kWidth, pc::GraphicsPicture::kScanLines,
+                            pc::rgbPixels(picture), error)
+              : writeRgbPng(path, scaled.width, scaled.height, rgbPixels(scaled), error);
+      if (!written) {
+        progress.end();
+        std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
+        writeFailed = true;
+      }
     }
+    if (inRange && !gifPath.empty() && !gifFailed &&
+        !gif.add(scaled, frameDelay((frame - from) / step, kFramesPerSecond / step), error)) {
+      progress.end();
+      std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
+      gifFailed = writeFailed = true;
+    }
+    if (inRange || !ranged) progress.advance();
   };
   int status = session.run(arguments);
+  progress.end();
   for (uint32_t frame : session.frames) {
     if (frame > session.framesDrawn || !session.zoomStarted)
       std::fprintf(stderr, "vistador-record: frame %u was not drawn: the program ended before it\n",
                    frame);
+  }
+  if (ranged && (to > session.framesDrawn || !session.zoomStarted)) {
+    std::fprintf(stderr,
+                 "vistador-record: frames %u to %u were not all drawn: the program ended before\n",
+                 from, to);
+    gif.abandon();
+  } else if (!gifPath.empty() && !gifFailed && !gif.finish(error)) {
+    std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
+    writeFailed = true;
   }
   return writeFailed ? kCannotWrite : status;
 }

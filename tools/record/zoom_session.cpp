@@ -15,12 +15,15 @@ constexpr int kIntroLines = 13;
 int ZoomSession::run(const std::vector<std::string>& arguments) {
   framesDrawn = 0;
   zoomStarted = false;
-  const uint32_t lastFrame = frames.empty() ? 0 : *frames.rbegin();
+  const bool ranged = rangeFirst <= rangeLast;
+  uint32_t lastFrame = frames.empty() ? 0 : *frames.rbegin();
+  if (ranged && rangeLast > lastFrame) lastFrame = rangeLast;
   bool hookInstalled = false, spaceDown = false, escDown = false;
   int introLines = 0;
 
   auto frameShown = [&](uint32_t frame) {
-    if (frames.count(frame) != 0 && onFrame) onFrame(frame);
+    bool inRange = ranged && frame >= rangeFirst && frame <= rangeLast;
+    if ((inRange || frames.count(frame) != 0) && onFrame) onFrame(frame);
     if (frame == lastFrame) escDown = pc::deliverKeyboardByte(kEscMake);
   };
 

@@ -15,6 +15,9 @@ struct ZoomSession {
   // Frames to hand to onFrame: frame n is the picture on show right after the
   // n-th frame's view step; frame 0 is the picture right after the zoom start.
   std::set<uint32_t> frames;
+  // A run of frames handed to onFrame as well: rangeFirst..rangeLast, none when
+  // rangeFirst > rangeLast.
+  uint32_t rangeFirst = 1, rangeLast = 0;
   std::function<void(uint32_t frame)> onFrame;
   // Where the program's standard output goes.
   int standardOutput = 1;

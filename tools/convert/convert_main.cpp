@@ -1,0 +1,113 @@
+// vistador-convert: makes a picture and palette for Vistador from an image.
+//
+//   vistador-convert IMAGE BASE [--fit] [--tile] [--dither none|floyd-steinberg] [--force]
+//
+// Reads IMAGE (PNG, JPEG, GIF, BMP, WebP, TIFF, ...), takes its centred square
+// (--fit: all of it, padded with black), resamples it to 128 x 128 and fits it to
+// at most 256 colours the VGA's DAC can show. Writes BASE.vga and BASE.pal, so
+// that `vistador BASE` zooms it. --tile blends the edges so that the repeated
+// picture shows no seams.
+#include <cstdio>
+#include <string>
+
+#include "dac_quantiser.h"
+#include "picture_pair.h"
+#include "source_image.h"
+
+namespace {
+
+// Exit statuses, as the BSD sysexits.
+constexpr int kUsage = 64;
+constexpr int kNotAnImage = 65;
+constexpr int kCannotRead = 66;
+constexpr int kCannotWrite = 73;
+
+constexpr const char* kUsageText =
+    "usage: vistador-convert IMAGE BASE [--fit] [--tile] [--dither none|floyd-steinberg] "
+    "[--force]\n"
+    "  writes BASE.vga and BASE.pal, the 128 x 128 picture of IMAGE in at most 256 colours\n"
+    "  --fit     the whole image, padded with black (default: its centred square)\n"
+    "  --tile    blend the edges so that the repeated picture has no seams\n"
+    "  --dither  floyd-steinberg spreads each pixel's colour error to its neighbours\n"
+    "            (default: none, the nearest colour)\n"
+    "  --force   replace an existing BASE.vga and BASE.pal\n";
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr, "vistador-convert: %s\n%s", problem.c_str(), kUsageText);
+  return kUsage;
+}
+
+int fail(int status, const std::string& message) {
+  std::fprintf(stderr, "vistador-convert: %s\n", message.c_str());
+  return status;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> names;
+  convert::Framing framing = convert::Framing::crop;
+  convert::Dither dither = convert::Dither::none;
+  bool tile = false, force = false, optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (optionsEnded || word.size() < 2 || word[0] != '-') {
+      names.push_back(word);
+    } else if (word == "--") {
+      optionsEnded = true;
+    } else if (word == "--fit") {
+      framing = convert::Framing::fit;
+    } else if (word == "--tile") {
+      tile = true;
+    } else if (word == "--force") {
+      force = true;
+    } else if (word == "--dither" || word.rfind("--dither=", 0) == 0) {
+      std::string value;
+      if (word == "--dither") {
+        if (i + 1 == argc) return usage("--dither needs a value: none or floyd-steinberg");
+        value = argv[++i];
+      } else {
+        value = word.substr(9);
+      }
+      if (value == "none")
+        dither = convert::Dither::none;
+      else if (value == "floyd-steinberg")
+        dither = convert::Dither::floydSteinberg;
+      else
+        return usage("unknown dithering " + value + ": none or floyd-steinberg");
+    } else if (word == "--help" || word == "-h") {
+      std::fputs(kUsageText, stdout);
+      return 0;
+    } else {
+      return usage("unknown option " + word);
+    }
+  }
+  if (names.size() != 2) return usage(names.size() < 2 ? "needs IMAGE and BASE" : "too many names");
+  std::string image = names[0], base = names[1];
+  // BASE names both files; a name given with either ending means the same.
+  if (endsWith(base, ".vga") || endsWith(base, ".pal")) base.resize(base.size() - 4);
+  if (base.empty() || base.back() == '/') return usage("BASE must name a file: " + names[1]);
+
+  convert::startImageLibrary(argv[0]);
+  std::vector<convert::Rgb> pixels;
+  std::string error;
+  switch (convert::readSquarePicture(image, framing, pixels, error)) {
+    case convert::ReadResult::read:
+      break;
+    case convert::ReadResult::unreadable:
+      return fail(kCannotRead, error);
+    case convert::ReadResult::notAnImage:
+      return fail(kNotAnImage, error);
+  }
+  if (tile) convert::makeSeamless(pixels, convert::kPictureSize);
+  convert::IndexedPicture picture =
+      convert::quantise(pixels, convert::kPictureSize, convert::kPictureSize, dither, tile);
+  if (!convert::writePicturePair(base, picture, force, error)) return fail(kCannotWrite, error);
+  std::printf("vistador-convert: wrote %s.vga and %s.pal (%d colours)\n", base.c_str(),
+              base.c_str(), picture.coloursUsed);
+  return 0;
+}
