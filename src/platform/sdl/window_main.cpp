@@ -15,7 +15,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,23 @@ void openWindowForProgram() {
   std::_Exit(1);
 }
 
+bool drawsOpenGlInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  return name != nullptr && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                             std::strstr(name, "Software"));
+}
+
+bool sameText(const pc::TextPicture& a, const pc::TextPicture& b) {
+  return a.characters == b.characters && a.cursorColumn == b.cursorColumn &&
+         a.cursorRow == b.cursorRow;
+}
+
 class Monitor {
  public:
   Monitor() {
@@ -87,6 +106,13 @@ class Monitor {
       failWithoutWindow(std::string("cannot open the window: ") + SDL_GetError());
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    // OpenGL drawn by the processor (no graphics card, a virtual display) costs
+    // far more than SDL's own drawing straight into the window.
+    if (renderer_ != nullptr && drawsOpenGlInSoftware(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer_ == nullptr)
       failWithoutWindow(std::string("cannot draw in the window: ") + SDL_GetError());
     // Sharp pixels: the 4:3 picture at a whole multiple of its size, letterboxed.
@@ -113,12 +139,26 @@ class Monitor {
     using Clock = std::chrono::steady_clock;
     ++refreshes_;
     // The BIOS cursor blinks every 16 refreshes.
-    monitor::composeShown(refreshes_ / 16 % 2 == 0, pixels_.data());
-    // A picture that has not changed is not drawn again (the intro's screen
-    // changes only with the cursor's blink).
-    bool exposed = exposed_;
+    // A picture that has not changed is not drawn again: the intro's screen
+    // changes only with the cursor's blink.
+    bool cursorShown = refreshes_ / 16 % 2 == 0;
+    bool changed = exposed_;
     exposed_ = false;
-    if (exposed || pixels_ != shown_) {
+    if (pc::videoMode() == 0x13) {
+      monitor::composeGraphics(pc::graphicsPicture(), pixels_.data());
+      changed = changed || pixels_ != shown_;
+      lastText_.reset();
+    } else {
+      pc::TextPicture text = pc::textPicture();
+      if (changed || !lastText_ || !sameText(text, *lastText_) || cursorShown != lastCursor_) {
+        monitor::composeText(text, pc::colourRegister(7), pc::colourRegister(0), cursorShown,
+                             pixels_.data());
+        changed = true;
+      }
+      lastText_ = text;
+      lastCursor_ = cursorShown;
+    }
+    if (changed) {
       pixels_.swap(shown_);
       SDL_UpdateTexture(texture_, nullptr, shown_.data(), monitor::kWidth * 4);
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -149,6 +189,8 @@ class Monitor {
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(monitor::kWidth * monitor::kHeight);
   std::vector<uint32_t> shown_ = std::vector<uint32_t>(monitor::kWidth * monitor::kHeight);
   bool exposed_ = true;
+  std::optional<pc::TextPicture> lastText_;
+  bool lastCursor_ = false;
   std::chrono::steady_clock::duration refreshPeriod_ = std::chrono::microseconds(16'667);
   std::chrono::steady_clock::time_point nextRefresh_{};
   uint64_t refreshes_ = 0;
