@@ -8,7 +8,7 @@ BUILD := build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps demo test test-plain test-asan test-tsan bench format clean
+.PHONY: all deps demo test test-plain test-asan test-tsan bench format clean dos test-dos
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -21,7 +21,7 @@ demo: deps all
 	./scripts/demo.sh $(BUILD)
 
 test: deps
-	$(MAKE) test-plain test-asan test-tsan
+	$(MAKE) test-plain test-asan test-tsan test-dos
 
 test-plain: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -35,6 +35,17 @@ test-tsan:
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_FLAGS) -DVISTADOR_SANITIZE=thread >/dev/null
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 	cd $(BUILD)/tsan && ctest --output-on-failure -j $(JOBS) -L threads
+
+# ---- DOS: VISTADOR.COM and its end-to-end tests in DOSBox ----
+dos: deps
+	$(MAKE) -f dos/build.mk OUT=$(BUILD)/dos
+
+test-dos: dos
+	cmake -S . -B $(BUILD)/dos/test $(CMAKE_FLAGS) -DVISTADOR_BENCH=OFF -DVISTADOR_DOS_TESTS=ON \
+	  -DVISTADOR_COM=$(CURDIR)/$(BUILD)/dos/VISTADOR.COM >/dev/null
+	cmake --build $(BUILD)/dos/test -j $(JOBS) --target vistador_dos_tests
+	cd $(BUILD)/dos/test && ctest --output-on-failure -j $(JOBS) -L dos
+# ---- end of DOS ----
 
 bench: deps all
 	./$(BUILD)/vistador-bench
