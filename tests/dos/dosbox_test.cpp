@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -491,6 +492,9 @@ TEST_F(DosBoxWindow, ZoomShowsTheHostFramesAndKeepsKeysFromDos) {
 
   std::vector<std::string> files = capturesIn(dos.captures());
   ASSERT_EQ(files.size(), 2u);
+  // The README's screenshot: VISTADOR_DOS_SCREENSHOT=docs/dos-zoom.png.
+  if (const char* keep = std::getenv("VISTADOR_DOS_SCREENSHOT"))
+    std::filesystem::copy_file(files[0], keep, std::filesystem::copy_options::overwrite_existing);
   std::vector<Picture> pictures;
   for (const std::string& file : files) {
     std::optional<Picture> picture = readCapture(file);
