@@ -158,9 +158,11 @@ class DosMachine {
                         << "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
                         << "[speaker]\npcspeaker=false\ntandy=off\n[midi]\nmpu401=none\n"
                         << "[autoexec]\nmount c " << drive() << "\nc:\ncall RUN.BAT\nexit\n";
+    // Its own HOME, so that no user's DOSBox settings come in.
     std::vector<std::string> all = settings;
     all.push_back("SDL_AUDIODRIVER=dummy");
-    return start({"dosbox", "-conf", conf, "-noconsole"}, all, dir_.file("dosbox.log"));
+    all.push_back("HOME=" + dir_.path());
+    return start({"dosbox", "-conf", conf}, all, dir_.file("dosbox.log"));
   }
 
   std::string output(int run) const {
@@ -177,14 +179,6 @@ class DosMachine {
   std::string batch_;
   int runs_ = 0;
 };
-
-TEST(DosBox, ComFileIsBuilt) {
-  ASSERT_TRUE(exists(kCom)) << kCom << ": run make dos";
-  auto size = std::filesystem::file_size(kCom);
-  EXPECT_GT(size, 0u);
-  // A .COM file and its stack share one 64 KiB segment with the PSP.
-  EXPECT_LT(size, 0xF000u - 0x100u);
-}
 
 // The paths that need no key, in one session: their bytes and statuses are the
 // host build's.

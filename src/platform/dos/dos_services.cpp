@@ -92,7 +92,7 @@ uint16_t fileRead(FileHandle handle, uint8_t* bytes, uint16_t count) {
 uint16_t fileClose(FileHandle handle) { return errorOf(dos(0x3E00, handle, 0, 0)); }
 
 InterruptVector getInterruptVector(uint8_t number) {
-  uint16_t offset = 0, segment = 0;
+  uint16_t offset = 0, segment = 0, ax = static_cast<uint16_t>(0x3500 | number);
   // Function 35h answers in ES:BX; the compiled code needs ES back as it was.
   asm volatile(
       "pushw %%es\n\t"
@@ -101,8 +101,8 @@ InterruptVector getInterruptVector(uint8_t number) {
       "popw %%fs\n\t"
       "movw %%es, %%dx\n\t"
       "popw %%es"
-      : "=b"(offset), "=d"(segment)
-      : "a"(static_cast<uint16_t>(0x3500 | number))
+      : "=b"(offset), "=d"(segment), "+a"(ax)
+      :
       : "memory", "cc");
   return InterruptVector{offset, segment};
 }
