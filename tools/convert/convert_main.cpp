@@ -1,6 +1,7 @@
 // vistador-convert: makes a picture and palette for Vistador from an image.
 //
 //   vistador-convert IMAGE BASE [--fit] [--tile] [--dither none|floyd-steinberg] [--force]
+//                    [--preview FILE.png]
 //
 // Reads IMAGE (PNG, JPEG, GIF, BMP, WebP, TIFF, ...), takes its centred square
 // (--fit: all of it, padded with black), resamples it to 128 x 128 and fits it to
@@ -25,12 +26,14 @@ constexpr int kCannotWrite = 73;
 constexpr const char* kUsageText =
     "usage: vistador-convert IMAGE BASE [--fit] [--tile] [--dither none|floyd-steinberg] "
     "[--force]\n"
+    "                        [--preview FILE.png]\n"
     "  writes BASE.vga and BASE.pal, the 128 x 128 picture of IMAGE in at most 256 colours\n"
     "  --fit     the whole image, padded with black (default: its centred square)\n"
     "  --tile    blend the edges so that the repeated picture has no seams\n"
     "  --dither  floyd-steinberg spreads each pixel's colour error to its neighbours\n"
     "            (default: none, the nearest colour)\n"
-    "  --force   replace an existing BASE.vga and BASE.pal\n";
+    "  --force   replace an existing BASE.vga and BASE.pal\n"
+    "  --preview also write the picture as the VGA shows it, twice the size, as PNG\n";
 
 int usage(const std::string& problem) {
   std::fprintf(stderr, "vistador-convert: %s\n%s", problem.c_str(), kUsageText);
@@ -53,6 +56,7 @@ int main(int argc, char** argv) {
   convert::Framing framing = convert::Framing::crop;
   convert::Dither dither = convert::Dither::none;
   bool tile = false, force = false, optionsEnded = false;
+  std::string preview;
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
     if (optionsEnded || word.size() < 2 || word[0] != '-') {
@@ -65,6 +69,9 @@ int main(int argc, char** argv) {
       tile = true;
     } else if (word == "--force") {
       force = true;
+    } else if (word == "--preview") {
+      if (i + 1 == argc) return usage("--preview needs a file name");
+      preview = argv[++i];
     } else if (word == "--dither" || word.rfind("--dither=", 0) == 0) {
       std::string value;
       if (word == "--dither") {
@@ -107,6 +114,8 @@ int main(int argc, char** argv) {
   convert::IndexedPicture picture =
       convert::quantise(pixels, convert::kPictureSize, convert::kPictureSize, dither, tile);
   if (!convert::writePicturePair(base, picture, force, error)) return fail(kCannotWrite, error);
+  if (!preview.empty() && !convert::writePreview(preview, picture, 2, error))
+    return fail(kCannotWrite, error);
   std::printf("vistador-convert: wrote %s.vga and %s.pal (%d colours)\n", base.c_str(),
               base.c_str(), picture.coloursUsed);
   return 0;

@@ -159,8 +159,8 @@ Rgb clamped(Rgb colour) {
 uint8_t nearestLevel(float value) {
   value = std::clamp(value, 0.0f, 255.0f);
   int guess = static_cast<int>(std::lround(value * 63.0f / 255.0f));
-  int best = guess;
-  for (int level = std::max(guess - 1, 0); level <= std::min(guess + 1, 63); ++level) {
+  int best = std::max(guess - 1, 0);  // of two as near, the lower
+  for (int level = best + 1; level <= std::min(guess + 1, 63); ++level) {
     if (std::fabs(shownLevel(static_cast<uint8_t>(level)) - value) <
         std::fabs(shownLevel(static_cast<uint8_t>(best)) - value))
       best = level;

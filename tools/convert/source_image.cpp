@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace convert {
@@ -113,6 +114,61 @@ ReadResult readSquarePicture(const std::string& path, Framing framing, std::vect
     return ReadResult::notAnImage;
   }
   return ReadResult::read;
+}
+
+bool writePreview(const std::string& path, const IndexedPicture& picture, int scale,
+                  std::string& error) {
+  const size_t width = static_cast<size_t>(picture.width * scale),
+               height = static_cast<size_t>(picture.height * scale);
+  std::vector<uint8_t> rgb;
+  rgb.reserve(width * height * 3);
+  for (size_t y = 0; y < height; ++y)
+    for (size_t x = 0; x < width; ++x) {
+      size_t entry =
+          picture.pixels[y / static_cast<size_t>(scale) * static_cast<size_t>(picture.width) +
+                         x / static_cast<size_t>(scale)];
+      for (int channel = 0; channel < 3; ++channel)
+        rgb.push_back(shownLevel(picture.levels[entry * 3 + static_cast<size_t>(channel)]));
+    }
+  Magick::Blob blob;
+  try {
+    Magick::Image image;
+    image.read(width, height, "RGB", MagickCore::CharPixel, rgb.data());
+    image.magick("PNG");
+    image.write(&blob);
+  } catch (const std::exception& failure) {
+    error = "cannot write " + path + ": " + reason(failure);
+    return false;
+  }
+  // Written beside the target and renamed, so no half-written picture is left.
+  std::string temporary = path + ".XXXXXX";
+  int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool written = ::fchmod(descriptor, 0666 & ~mask) == 0;
+  const char* bytes = static_cast<const char*>(blob.data());
+  for (size_t done = 0; written && done < blob.length();) {
+    ssize_t n = ::write(descriptor, bytes + done, blob.length() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) errno = n == 0 ? ENOSPC : errno;
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  if (!written) error = "cannot write " + path + ": " + std::strerror(errno);
+  if (::close(descriptor) != 0 && written) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    written = false;
+  }
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    written = false;
+  }
+  if (!written) ::unlink(temporary.c_str());
+  return written;
 }
 
 void makeSeamless(std::vector<Rgb>& pixels, int size) {

@@ -26,6 +26,11 @@ enum class ReadResult { read, unreadable, notAnImage };
 ReadResult readSquarePicture(const std::string& path, Framing framing, std::vector<Rgb>& pixels,
                              std::string& error);
 
+// Writes the picture as the DAC shows it to a PNG file, scaled up `scale` times
+// (whole pixels); on failure returns false and says why in one line.
+bool writePreview(const std::string& path, const IndexedPicture& picture, int scale,
+                  std::string& error);
+
 // Makes a square picture repeat without seams: near each edge it is blended
 // with its mirror image, so that opposite edges meet in the same colours.
 void makeSeamless(std::vector<Rgb>& pixels, int size);

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Makes the README's gallery with the project's own tools: the sample's zoom as an
+# animated GIF, and a synthetic photograph before and after vistador-convert.
+#
+#   docs/gallery/make-gallery.sh [BUILD]      (BUILD: the build folder, default build)
+set -eu
+build=${1:-build}
+here=$(dirname "$0")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The sample's zoom: 3 seconds, every 3rd frame (11.7 a second), 320 x 240.
+"$build/vistador-record" assets/jupiter --gif "$here/jupiter-zoom.gif" --from 1 --to 105 \
+  --step 3 --aspect >/dev/null
+
+# Before: the photograph; after: the picture, and a frame of its zoom.
+"$build/make-photo" "$here/lakeside-photo.png"
+"$build/vistador-convert" "$here/lakeside-photo.png" "$work/lakeside" --tile \
+  --dither floyd-steinberg --preview "$here/lakeside-picture.png" >/dev/null
+"$build/vistador-record" "$work/lakeside" --out "$work/lakeside" --frame 200 --aspect --png \
+  >/dev/null
+mv "$work/lakeside-200.png" "$here/lakeside-zoom.png"
+
+ls -l "$here"

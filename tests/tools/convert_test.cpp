@@ -1,0 +1,410 @@
+// vistador-convert: images in, pictures and palettes out that the program shows
+// in the image's colours; and the ways it refuses.
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/program_state.h"
+#include "app/short_string.h"
+#include "assets/image_file.h"
+#include "assets/palette_file.h"
+#include "assets/texture_buffer.h"
+#include "dac_quantiser.h"
+#include "tool_runs.h"
+
+namespace {
+
+using convert::shownLevel;
+
+struct Levels {
+  uint8_t red, green, blue;
+  bool operator==(const Levels&) const = default;
+  bool operator<(const Levels& other) const {
+    return std::tie(red, green, blue) < std::tie(other.red, other.green, other.blue);
+  }
+};
+
+// An image of 8-bit RGB pixels, written in any format through the image library.
+struct Image {
+  int width, height;
+  std::vector<uint8_t> rgb;
+
+  void set(int x, int y, Levels levels) {
+    uint8_t* at = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    at[0] = shownLevel(levels.red);
+    at[1] = shownLevel(levels.green);
+    at[2] = shownLevel(levels.blue);
+  }
+  std::string write(const test::TempDir& dir, const std::string& name,
+                    const std::string& format) const {
+    Magick::Image image;
+    image.read(static_cast<size_t>(width), static_cast<size_t>(height), "RGB",
+               MagickCore::CharPixel, rgb.data());
+    image.magick(format);
+    if (format == "WEBP") image.defineValue("webp", "lossless", "true");
+    if (format == "JPEG") image.quality(95);
+    Magick::Blob blob;
+    image.write(&blob);
+    std::string path = dir.file(name);
+    std::ofstream(path, std::ios::binary)
+        .write(static_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.length()));
+    return path;
+  }
+};
+
+Image blank(int width, int height) {
+  return {width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3, 0)};
+}
+
+// 256 DAC colours in blocks of 8 x 8 pixels: block c shows colour c.
+Levels blockColour(int c) {
+  return {static_cast<uint8_t>(c * 7 % 64), static_cast<uint8_t>((c * 13 + 5) % 64),
+          static_cast<uint8_t>(c / 4 % 64)};
+}
+Image blocks() {
+  Image image = blank(128, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) image.set(x, y, blockColour(x / 8 + 16 * (y / 8)));
+  return image;
+}
+
+ShortString name(const std::string& path) {
+  ShortString text{};
+  appendText(text, path.data(), static_cast<uint16_t>(path.size()));
+  return text;
+}
+
+// The 128 x 128 picture as the program's own loaders put it on the machine: the
+// colour register each pixel shows.
+std::vector<Levels> shownByTheProgram(const std::string& base) {
+  pc::powerOn();
+  resetProgramState();
+  loadImage(name(base + ".vga"));
+  loadPalette(name(base + ".pal"));
+  std::vector<Levels> shown;
+  for (size_t k = 0; k < 128 * 128; ++k) {
+    pc::Colour colour = pc::colourRegister(TextureBuffer[k + 1]);
+    shown.push_back({colour.red, colour.green, colour.blue});
+  }
+  return shown;
+}
+
+tools::Run convertImage(const std::vector<std::string>& arguments) {
+  return tools::run(VISTADOR_CONVERT_PATH, arguments);
+}
+
+class Convert : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Magick::InitializeMagick(nullptr); }
+  test::TempDir dir;
+};
+
+TEST_F(Convert, PicturesInDacColoursComeBackInTheirOwnColours) {
+  struct Case {
+    const char* format;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {{"PNG", {}},
+                        {"PNG", {"--dither", "floyd-steinberg"}},
+                        {"PNG", {"--fit", "--dither=none"}},  // square already: nothing to pad
+                        {"BMP", {}},
+                        {"GIF", {}},
+                        {"TIFF", {}},
+                        {"WEBP", {"--dither", "floyd-steinberg"}}};
+  const Image image = blocks();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format + ::testing::PrintToString(c.options));
+    test::TempDir folder;
+    std::string path = image.write(folder, "in", c.format), base = folder.file("pic");
+    std::vector<std::string> arguments{path, base};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    tools::Run converted = convertImage(arguments);
+    ASSERT_EQ(converted.status, 0) << converted.errors;
+    EXPECT_EQ(converted.errors, "");
+
+    std::string picture = tools::contents(base + ".vga");
+    ASSERT_EQ(picture.size(), 16388u);
+    EXPECT_EQ(picture.substr(0, 4), std::string(4, '\0'));
+    ASSERT_EQ(tools::contents(base + ".pal").size(), 768u);
+    std::vector<Levels> shown = shownByTheProgram(base);
+    for (int k = 0; k < 128 * 128; ++k)
+      ASSERT_EQ(shown[k], blockColour(k % 128 / 8 + 16 * (k / 128 / 8))) << "pixel " << k;
+    EXPECT_EQ(tools::listing(folder.path()), (std::set<std::string>{"in", "pic.vga", "pic.pal"}));
+  }
+}
+
+TEST_F(Convert, TheZoomShowsTheConvertedColours) {
+  std::string base = dir.file("pic");
+  ASSERT_EQ(convertImage({blocks().write(dir, "in.png", "PNG"), base}).status, 0);
+  std::set<Levels> expected, seen;
+  for (int c = 0; c < 256; ++c) expected.insert(blockColour(c));
+  test::CapturedOutput output;
+  ZoomSession session;
+  session.standardOutput = output.descriptor();
+  session.frames = {1};
+  session.onFrame = [&](uint32_t) {
+    pc::GraphicsPicture picture = pc::graphicsPicture();
+    for (uint8_t pixel : picture.pixels) {
+      const pc::Colour& colour = picture.colours[pixel];
+      seen.insert({colour.red, colour.green, colour.blue});
+    }
+  };
+  EXPECT_EQ(session.run({base}), 0);
+  EXPECT_GT(seen.size(), 100u);
+  for (const Levels& colour : seen) EXPECT_EQ(expected.count(colour), 1u);
+}
+
+TEST_F(Convert, TheSquareIsTheMiddleOrTheWholeImagePadded) {
+  const Levels red{63, 0, 0}, green{0, 63, 0}, blue{0, 0, 63}, black{0, 0, 0};
+  // Three bands across the longer side: a quarter red, a half green, a quarter blue.
+  auto bands = [&](int width, int height) {
+    Image image = blank(width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        int along = width > height ? x * 4 / width : y * 4 / height;
+        image.set(x, y, along == 0 ? red : along == 3 ? blue : green);
+      }
+    return image;
+  };
+  struct Sample {
+    int x, y;
+    Levels colour;
+  };
+  struct Case {
+    int width, height;
+    bool fit;
+    std::vector<Sample> samples;  // well away from any edge the resampling softens
+  };
+  const Case cases[] = {
+      {256, 128, false, {{4, 4, green}, {123, 64, green}, {64, 123, green}}},
+      {128, 512, false, {{4, 4, green}, {64, 123, green}}},
+      {256,
+       128,
+       true,
+       {{64, 4, black}, {64, 123, black}, {8, 64, red}, {64, 64, green}, {119, 64, blue}}},
+      {100,
+       400,
+       true,
+       {{4, 64, black}, {123, 64, black}, {64, 8, red}, {64, 64, green}, {64, 119, blue}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << (c.fit ? " fit" : ""));
+    test::TempDir folder;
+    std::string base = folder.file("pic");
+    std::vector<std::string> arguments{bands(c.width, c.height).write(folder, "in", "PNG"), base};
+    if (c.fit) arguments.push_back("--fit");
+    ASSERT_EQ(convertImage(arguments).status, 0);
+    std::vector<Levels> shown = shownByTheProgram(base);
+    for (const Sample& sample : c.samples)
+      EXPECT_EQ(shown[sample.y * 128 + sample.x], sample.colour) << sample.x << ", " << sample.y;
+  }
+}
+
+TEST_F(Convert, TileMakesOppositeEdgesMeet) {
+  // Dark to light left to right, and red rising top to bottom: hard seams.
+  Image image = blank(128, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x)
+      image.set(
+          x, y,
+          {static_cast<uint8_t>(y / 2), static_cast<uint8_t>(x / 2), static_cast<uint8_t>(x / 2)});
+  std::string path = image.write(dir, "in.png", "PNG");
+  // The largest step in green across the seam between columns 127 and 0, and in
+  // red between rows 127 and 0.
+  auto seams = [&](const std::vector<std::string>& options) {
+    test::TempDir folder;
+    std::vector<std::string> arguments{path, folder.file("pic"), "--force"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    EXPECT_EQ(convertImage(arguments).status, 0);
+    std::vector<Levels> shown = shownByTheProgram(folder.file("pic"));
+    int across = 0, down = 0;
+    for (int i = 0; i < 128; ++i) {
+      across = std::max(across, std::abs(shown[i * 128 + 127].green - shown[i * 128].green));
+      down = std::max(down, std::abs(shown[127 * 128 + i].red - shown[i].red));
+    }
+    return std::pair{across, down};
+  };
+  auto [across, down] = seams({});
+  EXPECT_GE(across, 50);
+  EXPECT_GE(down, 50);
+  for (const char* dither : {"none", "floyd-steinberg"}) {
+    SCOPED_TRACE(dither);
+    auto [tiledAcross, tiledDown] = seams({"--tile", "--dither", dither});
+    EXPECT_LE(tiledAcross, 6);
+    EXPECT_LE(tiledDown, 6);
+  }
+}
+
+TEST_F(Convert, ErrorsSayWhyAndLeaveEverythingAsItWas) {
+  const std::string picture(16388, 'v'), palette(768, 'p');
+  const std::string png = tools::contents(blocks().write(dir, "source.png", "PNG"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;         // IMAGE is "in.png" in the folder, BASE "pic"
+    std::map<std::string, std::string> before;  // files there first; "/" a folder
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no image", {"missing.png", "pic"}, {}, 66, "cannot read "},
+      {"a folder", {"sub", "pic"}, {{"sub", "/"}}, 66, "it is a folder"},
+      {"text", {"notes.txt", "pic"}, {{"notes.txt", "just words\n"}}, 65, "not an image"},
+      {"empty", {"empty.png", "pic"}, {{"empty.png", ""}}, 65, "not an image"},
+      {"cut short", {"cut.png", "pic"}, {{"cut.png", png.substr(0, 200)}}, 65, "cut.png: "},
+      {"no such folder", {"in.png", "nowhere/pic"}, {}, 73, "cannot write "},
+      {"picture there", {"in.png", "pic"}, {{"pic.vga", picture}}, 73, "exists (--force"},
+      {"palette there", {"in.png", "pic"}, {{"pic.pal", palette}}, 73, "pic.pal exists"},
+      // Replacing the pair fails at the palette: the old picture stays.
+      {"palette a folder",
+       {"in.png", "pic", "--force"},
+       {{"pic.vga", picture}, {"pic.pal", "/"}},
+       73,
+       "it is a folder"},
+      {"bad dithering", {"in.png", "pic", "--dither", "ordered"}, {}, 64, "unknown dithering"},
+      {"one name", {"in.png"}, {}, 64, "needs IMAGE and BASE"},
+      {"unknown option", {"in.png", "pic", "--fast"}, {}, 64, "unknown option --fast"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir folder;
+    folder.write("in.png", test::Bytes(png.begin(), png.end()));
+    for (const auto& [file, bytes] : c.before) {
+      if (bytes == "/")
+        std::filesystem::create_directory(folder.file(file));
+      else
+        folder.write(file, test::Bytes(bytes.begin(), bytes.end()));
+    }
+    std::set<std::string> names = tools::listing(folder.path());
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments)
+      arguments.push_back(argument[0] == '-' ? argument : folder.file(argument));
+    tools::Run outcome = convertImage(arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    // One line first that says why.
+    std::string first = outcome.errors.substr(0, outcome.errors.find('\n'));
+    EXPECT_EQ(first.rfind("vistador-convert: ", 0), 0u) << outcome.errors;
+    EXPECT_NE(first.find(c.says), std::string::npos) << outcome.errors;
+    EXPECT_EQ(tools::listing(folder.path()), names);
+    for (const auto& [file, bytes] : c.before)
+      if (bytes != "/") {
+        EXPECT_EQ(tools::contents(folder.file(file)), bytes) << file;
+      }
+  }
+}
+
+TEST_F(Convert, ForceReplacesBothFiles) {
+  std::string base = dir.file("pic");
+  dir.write("pic.vga", test::Bytes(16388, 9));
+  dir.write("pic.pal", test::Bytes(768, 9));
+  tools::Run outcome = convertImage({blocks().write(dir, "in.png", "PNG"), base + ".vga", "--force",
+                                     "--preview", dir.file("look.png")});
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_NE(outcome.output.find("pic.vga and "), std::string::npos);
+  std::vector<Levels> shown = shownByTheProgram(base);
+  EXPECT_EQ(shown[0], blockColour(0));
+  EXPECT_EQ(shown[128 * 128 - 1], blockColour(255));
+  EXPECT_EQ(tools::listing(dir.path()),
+            (std::set<std::string>{"in.png", "pic.vga", "pic.pal", "look.png"}));
+  // The preview: the picture as the DAC shows it, each pixel 2 x 2.
+  png_uint_32 width = 0, height = 0;
+  std::vector<uint8_t> preview = tools::readRgbPng(dir.file("look.png"), width, height);
+  ASSERT_EQ(width, 256u);
+  ASSERT_EQ(height, 256u);
+  for (size_t y = 0; y < 256; ++y)
+    for (size_t x = 0; x < 256; ++x) {
+      const Levels& colour = shown[y / 2 * 128 + x / 2];
+      const uint8_t* rgb = &preview[(y * 256 + x) * 3];
+      ASSERT_EQ(rgb[0], shownLevel(colour.red)) << x << ", " << y;
+      ASSERT_EQ(rgb[1], shownLevel(colour.green)) << x << ", " << y;
+      ASSERT_EQ(rgb[2], shownLevel(colour.blue)) << x << ", " << y;
+    }
+}
+
+// ---- The quantiser itself ------------------------------------------------------
+
+TEST(Quantiser, NearestLevelIsTheDacLevelShownClosest) {
+  for (int value = 0; value <= 255; ++value) {
+    int best = 0;
+    for (int level = 1; level < 64; ++level)
+      if (std::abs(shownLevel(static_cast<uint8_t>(level)) - value) <
+          std::abs(shownLevel(static_cast<uint8_t>(best)) - value))
+        best = level;
+    ASSERT_EQ(convert::nearestLevel(static_cast<float>(value)), best) << value;
+  }
+  EXPECT_EQ(convert::nearestLevel(-20.0f), 0);
+  EXPECT_EQ(convert::nearestLevel(300.0f), 63);
+}
+
+// A smooth picture of 16,384 colours, far more than the registers hold.
+std::vector<convert::Rgb> gradient() {
+  std::vector<convert::Rgb> pixels;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x)
+      pixels.push_back({x * 2.0f, y * 2.0f, static_cast<float>((x + y) % 256)});
+  return pixels;
+}
+
+convert::Rgb shownColour(const convert::IndexedPicture& picture, size_t k) {
+  const uint8_t* levels = &picture.levels[picture.pixels[k] * 3u];
+  return {static_cast<float>(shownLevel(levels[0])), static_cast<float>(shownLevel(levels[1])),
+          static_cast<float>(shownLevel(levels[2]))};
+}
+
+// The mean difference per channel between the wanted and the shown colours,
+// pixel by pixel and over blocks of 4 x 4 pixels, where dithering should show.
+std::pair<double, double> meanErrors(const convert::IndexedPicture& picture,
+                                     const std::vector<convert::Rgb>& wanted) {
+  double pixelError = 0, blockError = 0;
+  for (size_t k = 0; k < wanted.size(); ++k) {
+    convert::Rgb shown = shownColour(picture, k);
+    pixelError += std::fabs(shown.red - wanted[k].red) + std::fabs(shown.green - wanted[k].green) +
+                  std::fabs(shown.blue - wanted[k].blue);
+  }
+  for (int by = 0; by < 128; by += 4)
+    for (int bx = 0; bx < 128; bx += 4) {
+      double sum[3] = {0, 0, 0};
+      for (int y = by; y < by + 4; ++y)
+        for (int x = bx; x < bx + 4; ++x) {
+          size_t k = static_cast<size_t>(y) * 128 + x;
+          convert::Rgb shown = shownColour(picture, k);
+          sum[0] += shown.red - wanted[k].red;
+          sum[1] += shown.green - wanted[k].green;
+          sum[2] += shown.blue - wanted[k].blue;
+        }
+      blockError += (std::fabs(sum[0]) + std::fabs(sum[1]) + std::fabs(sum[2])) / 16;
+    }
+  return {pixelError / wanted.size() / 3, blockError / (32 * 32) / 3};
+}
+
+TEST(Quantiser, ManyColoursBecomeAtMost256CloseDacColours) {
+  const std::vector<convert::Rgb> wanted = gradient();
+  convert::IndexedPicture plain = convert::quantise(wanted, 128, 128, convert::Dither::none, false);
+  convert::IndexedPicture dithered =
+      convert::quantise(wanted, 128, 128, convert::Dither::floydSteinberg, false);
+  for (const convert::IndexedPicture* picture : {&plain, &dithered}) {
+    EXPECT_GT(picture->coloursUsed, 200);
+    EXPECT_LE(picture->coloursUsed, 256);
+    std::set<Levels> entries;
+    for (int entry = 0; entry < 256; ++entry) {
+      const uint8_t* levels = &picture->levels[entry * 3];
+      EXPECT_LE(std::max({levels[0], levels[1], levels[2]}), 63);
+      if (entry < picture->coloursUsed) entries.insert({levels[0], levels[1], levels[2]});
+    }
+    EXPECT_EQ(entries.size(), static_cast<size_t>(picture->coloursUsed));  // no entry twice
+    for (uint8_t pixel : picture->pixels) ASSERT_LT(pixel, picture->coloursUsed);
+  }
+  auto [plainPixel, plainBlock] = meanErrors(plain, wanted);
+  auto [ditheredPixel, ditheredBlock] = meanErrors(dithered, wanted);
+  // 256 colours for a cube of colours: each about 1/6 of the way along a channel
+  // from the next; the nearest is a twelfth away at most, 21 of 255.
+  EXPECT_LT(plainPixel, 8.0);
+  EXPECT_LT(ditheredPixel, 12.0);
+  // Dithering trades each pixel's error for the right colour on average.
+  EXPECT_LT(ditheredBlock, plainBlock * 0.5);
+}
+
+}  // namespace

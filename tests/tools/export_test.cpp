@@ -1,0 +1,289 @@
+// vistador-record's exports: animated GIFs and indexed PNGs that hold exactly
+// the frames the program draws, at the sizes asked for.
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+
+#include "frame_picture.h"
+#include "gif_file.h"
+#include "tool_runs.h"
+
+namespace {
+
+const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
+
+// The frames as the program draws them, rendered in this process.
+std::map<uint32_t, pc::GraphicsPicture> rendered(uint32_t first, uint32_t last) {
+  std::map<uint32_t, pc::GraphicsPicture> frames;
+  test::CapturedOutput output;
+  ZoomSession session;
+  session.standardOutput = output.descriptor();
+  session.rangeFirst = first;
+  session.rangeLast = last;
+  session.onFrame = [&](uint32_t frame) { frames[frame] = pc::graphicsPicture(); };
+  EXPECT_EQ(session.run({kSample}), 0);
+  return frames;
+}
+
+// What a picture of width x height should hold: the scan-line pixel under the
+// centre of each of its pixels.
+std::vector<uint8_t> expectedPixels(const pc::GraphicsPicture& picture, int width, int height) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    int line = static_cast<int>((y + 0.5) * 400 / height);
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(picture.pixels[line * 320 + static_cast<int>((x + 0.5) * 320 / width)]);
+  }
+  return pixels;
+}
+
+std::vector<uint8_t> registersIn8Bits(const pc::GraphicsPicture& picture) {
+  std::vector<uint8_t> rgb;
+  for (const pc::Colour& colour : picture.colours)
+    for (uint8_t level : {colour.red, colour.green, colour.blue})
+      rgb.push_back(pc::eightBitLevel(level));
+  return rgb;
+}
+
+struct DecodedFrame {
+  std::vector<uint8_t> pixels;   // the whole canvas after the frame
+  std::vector<uint8_t> palette;  // 768 bytes
+  int delay = -1;
+};
+
+struct DecodedGif {
+  int width = 0, height = 0;
+  bool loopsForever = false;
+  std::vector<DecodedFrame> frames;
+};
+
+// Decodes with giflib and lays each frame over the one before, as a viewer does.
+DecodedGif decodeGif(const std::string& path) {
+  DecodedGif decoded;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return decoded;
+  if (DGifSlurp(gif) == GIF_OK) {
+    decoded.width = gif->SWidth;
+    decoded.height = gif->SHeight;
+    std::vector<uint8_t> canvas(static_cast<size_t>(gif->SWidth) * gif->SHeight, 0);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      const SavedImage& image = gif->SavedImages[i];
+      for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
+        const ExtensionBlock& block = image.ExtensionBlocks[e];
+        if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+            std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0) {
+          const ExtensionBlock& data = image.ExtensionBlocks[e + 1];
+          decoded.loopsForever =
+              data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+        }
+      }
+      DecodedFrame frame;
+      GraphicsControlBlock control{};
+      if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
+      const GifImageDesc& desc = image.ImageDesc;
+      for (int y = 0; y < desc.Height; ++y)
+        std::memcpy(&canvas[static_cast<size_t>(desc.Top + y) * gif->SWidth + desc.Left],
+                    &image.RasterBits[static_cast<size_t>(y) * desc.Width], desc.Width);
+      const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+      for (int c = 0; map != nullptr && c < map->ColorCount; ++c)
+        frame.palette.insert(frame.palette.end(),
+                             {map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
+      frame.pixels = canvas;
+      decoded.frames.push_back(std::move(frame));
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return decoded;
+}
+
+struct IndexedPng {
+  png_uint_32 width = 0, height = 0;
+  int colourType = -1;
+  std::vector<uint8_t> pixels, palette;
+};
+
+IndexedPng readIndexedPng(const std::string& path) {
+  IndexedPng result;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return result;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    result.width = png_get_image_width(png, info);
+    result.height = png_get_image_height(png, info);
+    result.colourType = png_get_color_type(png, info);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colours, &count) != 0)
+      for (int c = 0; c < count; ++c)
+        result.palette.insert(result.palette.end(),
+                              {colours[c].red, colours[c].green, colours[c].blue});
+    png_bytepp rows = png_get_rows(png, info);
+    for (png_uint_32 y = 0; y < result.height && result.colourType == PNG_COLOR_TYPE_PALETTE; ++y)
+      result.pixels.insert(result.pixels.end(), rows[y], rows[y] + result.width);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return result;
+}
+
+tools::Run record(const std::vector<std::string>& arguments) {
+  return tools::run(VISTADOR_RECORD_PATH, arguments);
+}
+
+TEST(GifExport, FramesAreThePicturesOnShowAtTheSizeAskedFor) {
+  struct Case {
+    std::vector<std::string> options;
+    uint32_t from, to;
+    int width, height;
+  };
+  const Case cases[] = {
+      {{}, 5, 18, 320, 400},
+      {{"--scale", "2"}, 0, 2, 640, 800},
+      {{"--aspect"}, 40, 42, 320, 240},
+      {{"--aspect", "--scale", "3"}, 1, 2, 960, 720},
+  };
+  const std::map<uint32_t, pc::GraphicsPicture> frames = rendered(0, 42);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    test::TempDir dir;
+    std::vector<std::string> arguments{kSample,
+                                       "--gif",
+                                       dir.file("zoom.gif"),
+                                       "--from",
+                                       std::to_string(c.from),
+                                       "--to",
+                                       std::to_string(c.to)};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    tools::Run outcome = record(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    // The program's own output passes through, and nothing else.
+    EXPECT_EQ(outcome.output,
+              test::crlf(test::introLines(kSample)) + "Vistador v1.0:Program terminated\r\n");
+    EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{"zoom.gif"});
+
+    DecodedGif gif = decodeGif(dir.file("zoom.gif"));
+    EXPECT_EQ(gif.width, c.width);
+    EXPECT_EQ(gif.height, c.height);
+    EXPECT_TRUE(gif.loopsForever);
+    ASSERT_EQ(gif.frames.size(), c.to - c.from + 1);
+    for (uint32_t frame = c.from; frame <= c.to; ++frame) {
+      SCOPED_TRACE(frame);
+      const DecodedFrame& decoded = gif.frames[frame - c.from];
+      const pc::GraphicsPicture& picture = frames.at(frame);
+      EXPECT_EQ(decoded.palette, registersIn8Bits(picture));
+      EXPECT_TRUE(decoded.pixels == expectedPixels(picture, c.width, c.height));
+      EXPECT_TRUE(decoded.delay == 2 || decoded.delay == 3) << decoded.delay;
+    }
+  }
+}
+
+TEST(GifExport, DelaysKeepThePaceOfTheZoom) {
+  // 35 frames a second: every 7 frames take 20 centiseconds, and every run of
+  // frames is within a centisecond of its exact time.
+  int total = 0;
+  for (uint64_t i = 0; i < 700; ++i) {
+    total += frameDelay(i, 35);
+    ASSERT_LE(std::abs(total * 35 - static_cast<int>(i + 1) * 100), 35 / 2 + 1) << i;
+  }
+  EXPECT_EQ(total, 2000);
+  // Every 5th frame at 7 a second.
+  total = 0;
+  for (uint64_t i = 0; i < 7; ++i) total += frameDelay(i, 7);
+  EXPECT_EQ(total, 100);
+}
+
+TEST(GifExport, StepTakesEveryKthFrameShownThatLong) {
+  test::TempDir dir;
+  tools::Run outcome = record({kSample, "--gif", dir.file("z.gif"), "--from", "3", "--to", "23",
+                               "--step", "5", "--aspect"});
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  DecodedGif gif = decodeGif(dir.file("z.gif"));
+  const std::map<uint32_t, pc::GraphicsPicture> frames = rendered(3, 23);
+  ASSERT_EQ(gif.frames.size(), 5u);  // 3, 8, 13, 18, 23
+  int total = 0;
+  for (size_t i = 0; i < gif.frames.size(); ++i) {
+    EXPECT_TRUE(gif.frames[i].pixels == expectedPixels(frames.at(3 + 5 * i), 320, 240)) << i;
+    total += gif.frames[i].delay;
+  }
+  EXPECT_EQ(total, 71);  // 25 frames at 35 a second
+}
+
+TEST(PngExport, FramesAsIndexedOrRgbPictures) {
+  test::TempDir dir;
+  tools::Run outcome = record({kSample, "--out", dir.file("i"), "--png", "--frame", "9", "--from",
+                               "2", "--to", "3", "--scale", "2"});
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  const std::map<uint32_t, pc::GraphicsPicture> frames = rendered(0, 9);
+  for (uint32_t frame : {2u, 3u, 9u}) {
+    SCOPED_TRACE(frame);
+    IndexedPng png = readIndexedPng(dir.file("i-" + std::to_string(frame) + ".png"));
+    EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png.width, 640u);
+    EXPECT_EQ(png.height, 800u);
+    EXPECT_EQ(png.palette, registersIn8Bits(frames.at(frame)));
+    EXPECT_TRUE(png.pixels == expectedPixels(frames.at(frame), 640, 800));
+  }
+  // Without --png, a range gives the RGB pictures that --frame gives.
+  ASSERT_EQ(record({kSample, "--out", dir.file("c"), "--from", "4", "--to", "5"}).status, 0);
+  for (uint32_t frame : {4u, 5u}) {
+    png_uint_32 width = 0, height = 0;
+    std::vector<uint8_t> rgb =
+        tools::readRgbPng(dir.file("c-" + std::to_string(frame) + ".png"), width, height);
+    EXPECT_EQ(width, 320u);
+    EXPECT_EQ(height, 400u);
+    EXPECT_TRUE(rgb == pc::rgbPixels(frames.at(frame))) << frame;
+  }
+}
+
+TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
+  test::TempDir dir;
+  const std::string shortPicture = test::writeAssets(dir, {1, 2}, test::patternPalette(), "short");
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;  // after the base name; "@" is the folder
+    int status;
+    const char* says;
+    std::string base = kSample;
+  };
+  const Case cases[] = {
+      {"gif without frames", {"--gif", "@/a.gif"}, 64, "--gif needs --from N --to M"},
+      {"from alone", {"--gif", "@/a.gif", "--from", "5"}, 64, "--from and --to go together"},
+      {"backwards", {"--gif", "@/a.gif", "--from", "9", "--to", "3"}, 64, "must not be after"},
+      {"scale 0", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--scale", "0"}, 64, "scale"},
+      {"scale 9", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--scale", "9"}, 64, "scale"},
+      {"step 0", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--step", "0"}, 64, "step"},
+      {"png alone", {"--png", "--frame", "1"}, 64, "needs --out"},
+      {"range alone", {"--from", "1", "--to", "2"}, 64, "need --gif FILE or --out"},
+      {"no folder", {"--gif", "@/none/a.gif", "--from", "1", "--to", "2"}, 73, "cannot write"},
+      // The program stops at its picture file: its status, and no animation.
+      {"program fails",
+       {"--gif", "@/a.gif", "--from", "0", "--to", "5"},
+       100,
+       "were not all drawn",
+       shortPicture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::set<std::string> before = tools::listing(dir.path());
+    std::vector<std::string> arguments{c.base};
+    for (const std::string& argument : c.arguments)
+      arguments.push_back(argument[0] == '@' ? dir.path() + argument.substr(1) : argument);
+    tools::Run outcome = record(arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.errors.rfind("vistador-record: ", 0), 0u) << outcome.errors;
+    EXPECT_NE(outcome.errors.substr(0, outcome.errors.find('\n')).find(c.says), std::string::npos)
+        << outcome.errors;
+    EXPECT_EQ(tools::listing(dir.path()), before);
+  }
+}
+
+}  // namespace
