@@ -181,7 +181,7 @@ class DosMachine {
 };
 
 // The paths that need no key, in one session: their bytes and statuses are the
-// host build's.
+// host build's. One more is DOS's own: a name of more than 79 characters.
 TEST(DosBox, PathsWithoutAKeyMatchTheHostBuild) {
   ASSERT_TRUE(exists(kCom)) << kCom << ": run make dos";
   DosMachine dos;
@@ -199,6 +199,21 @@ TEST(DosBox, PathsWithoutAKeyMatchTheHostBuild) {
       {"both missing", " none", {"none"}},
   };
   for (const Case& c : cases) dos.addRun(c.tail);
+
+  // A base name of 77 characters: BASE.vga is cut to BASE.v, which is there,
+  // and BASE.pal to BASE.p, which is not.
+  std::string folders, base;
+  for (int i = 1; i <= 8; ++i) {
+    std::string folder = "d000000" + std::to_string(i);
+    folders += "/" + folder;
+    base += folder + "\\";
+  }
+  base += "NAMEX";
+  ASSERT_EQ(base.size(), 77u);
+  std::filesystem::create_directories(dos.drive() + folders);
+  dos.put(folders.substr(1) + "/namex.v", test::patternPicture());
+  int longName = dos.addRun(" " + base);
+
   ASSERT_EQ(finish(dos.boot({"SDL_VIDEODRIVER=dummy"}), 120s), 0) << "dosbox did not end";
 
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -209,6 +224,8 @@ TEST(DosBox, PathsWithoutAKeyMatchTheHostBuild) {
     EXPECT_EQ(dos.output(static_cast<int>(i)), host.output);
     EXPECT_EQ(dos.status(static_cast<int>(i)), host.status);
   }
+  EXPECT_EQ(dos.output(longName), "Error:\r\nPalette file:" + base + ".pal\r\nFile Not Found!\r\n");
+  EXPECT_EQ(dos.status(longName), 0);
 }
 
 // ---- The display -------------------------------------------------------------
