@@ -189,6 +189,9 @@ TEST(GifExport, FramesAreThePicturesOnShowAtTheSizeAskedFor) {
 TEST(GifExport, DelaysKeepThePaceOfTheZoom) {
   // 35 frames a second: every 7 frames take 20 centiseconds, and every run of
   // frames is within a centisecond of its exact time.
+  std::vector<int> cycle;
+  for (uint64_t i = 0; i < 7; ++i) cycle.push_back(frameDelay(i, 35));
+  EXPECT_EQ(cycle, (std::vector<int>{3, 3, 3, 2, 3, 3, 3}));
   int total = 0;
   for (uint64_t i = 0; i < 700; ++i) {
     total += frameDelay(i, 35);

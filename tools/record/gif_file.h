@@ -10,7 +10,7 @@
 
 // The delay of frame `index` (0 for the first) in centiseconds, GIF's unit, for
 // an animation of `framesPerSecond`: each frame ends at its exact time rounded,
-// so at 35 frames a second the delays run 3, 3, 3, 3, 3, 3, 2 and every 7 frames
+// so at 35 frames a second the delays run 3, 3, 3, 2, 3, 3, 3 and every 7 frames
 // take exactly 20 centiseconds.
 int frameDelay(uint64_t index, double framesPerSecond);
 
