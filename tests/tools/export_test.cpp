@@ -267,6 +267,7 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
       {"png alone", {"--png", "--frame", "1"}, 64, "needs --out"},
       {"range alone", {"--from", "1", "--to", "2"}, 64, "need --gif FILE or --out"},
       {"no folder", {"--gif", "@/none/a.gif", "--from", "1", "--to", "2"}, 73, "cannot write"},
+      {"gif a folder", {"--gif", "@", "--from", "1", "--to", "2"}, 73, "it is a folder"},
       // The program stops at its picture file: its status, and no animation.
       {"program fails",
        {"--gif", "@/a.gif", "--from", "0", "--to", "5"},

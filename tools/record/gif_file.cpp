@@ -80,6 +80,11 @@ bool GifAnimation::open(const std::string& path, int width, int height, std::str
   width_ = width;
   height_ = height;
   frames_ = 0;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    error = "cannot write " + path + ": it is a folder";
+    return false;
+  }
   temporary_ = path + ".XXXXXX";
   int descriptor = ::mkstemp(temporary_.data());
   if (descriptor < 0) {
