@@ -399,10 +399,10 @@ TEST(Quantiser, ManyColoursBecomeAtMost256CloseDacColours) {
   }
   auto [plainPixel, plainBlock] = meanErrors(plain, wanted);
   auto [ditheredPixel, ditheredBlock] = meanErrors(dithered, wanted);
-  // 256 colours for a cube of colours: each about 1/6 of the way along a channel
-  // from the next; the nearest is a twelfth away at most, 21 of 255.
-  EXPECT_LT(plainPixel, 8.0);
-  EXPECT_LT(ditheredPixel, 12.0);
+  // Well within what an even 6 x 6 x 6 cube of colours would give (about 12 a
+  // channel): the palette follows where the picture's colours are.
+  EXPECT_LT(plainPixel, 5.0);
+  EXPECT_LT(ditheredPixel, 7.0);
   // Dithering trades each pixel's error for the right colour on average.
   EXPECT_LT(ditheredBlock, plainBlock * 0.5);
 }
