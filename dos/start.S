@@ -12,6 +12,32 @@ _start:
         movw    %ax, %ds
         movw    %ax, %es
         movw    %ax, %ss
+
+        // A 386 or later? Up to here and in this test, 8086 instructions only.
+        // Flags bits 12-15 cannot be cleared on an 8086 or 80186 and cannot be
+        // set on a 286 in real mode; a 386 takes both.
+        pushfw
+        popw    %cx
+        movw    %cx, %ax
+        andw    $0x0FFF, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      no_386
+        movw    %cx, %ax
+        orw     $0xF000, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        pushw   %cx
+        popfw
+        testw   $0xF000, %ax
+        jz      no_386
+
         movzwl  %sp, %esp
 
         // .bss: zero, as DOS leaves it whatever the memory held before.
@@ -37,6 +63,15 @@ _start:
         // Function 4Ch with main's result as the exit status.
         movb    $0x4C, %ah
         int     $0x21
+
+        // Function 09h writes the text up to its '$'; then status 1.
+no_386: movw    $no_386_text, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4C01, %ax
+        int     $0x21
+no_386_text:
+        .ascii  "VISTADOR.COM needs a 386 or later.\r\n$"
 
         .bss
         .globl  vistador_program_segment
