@@ -17,6 +17,7 @@
 #include <optional>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include "pc.h"
 #include "support.h"
@@ -41,8 +42,22 @@ bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // ---- Processes ---------------------------------------------------------------
 
+// A child process; one still running when it goes out of scope is killed.
 struct Child {
   pid_t pid = -1;
+
+  Child() = default;
+  Child(Child&& other) noexcept : pid(std::exchange(other.pid, -1)) {}
+  Child& operator=(Child&& other) noexcept {
+    std::swap(pid, other.pid);
+    return *this;
+  }
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
 };
 
 // Starts a program found on PATH, in `directory`, with `settings` added to the
@@ -74,20 +89,19 @@ Child start(const std::vector<std::string>& argv, const std::vector<std::string>
 
 // The child's exit status; -1 if it could not start, died of a signal, or was
 // still running after `limit` (it is then killed).
-int finish(Child child, std::chrono::seconds limit) {
+int finish(Child& child, std::chrono::seconds limit) {
   if (child.pid < 0) return -1;
   auto deadline = Clock::now() + limit;
   int status = 0;
   while (::waitpid(child.pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      ::kill(child.pid, SIGKILL);
-      ::waitpid(child.pid, &status, 0);
-      return -1;
-    }
+    if (Clock::now() > deadline) return -1;  // killed by its destructor
     std::this_thread::sleep_for(20ms);
   }
+  child.pid = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int finish(Child&& child, std::chrono::seconds limit) { return finish(child, limit); }
 
 struct Outcome {
   int status;
@@ -247,10 +261,8 @@ class VirtualDisplay {
     if (!number.empty()) name_ = ":" + number;
   }
   ~VirtualDisplay() {
-    if (child_.pid > 0) {
-      ::kill(child_.pid, SIGTERM);
-      ::waitpid(child_.pid, nullptr, 0);
-    }
+    if (child_.pid > 0) ::kill(child_.pid, SIGTERM);
+    finish(child_, 10s);
   }
   const std::string& name() const { return name_; }
 
