@@ -156,10 +156,9 @@ class DosMachine {
   }
   // Waits for one key through DOS and writes KEYS.TXT: 1 for Y, 2 for N.
   void addKeyCheck() {
-    batch_ +=
-        "choice /c:yn /n\r\nif errorlevel 2 goto keyn\r\nif errorlevel 1 goto keyy\r\ngoto "
-        "keyend\r\n"
-        ":keyy\r\necho 1>KEYS.TXT\r\ngoto keyend\r\n:keyn\r\necho 2>KEYS.TXT\r\n:keyend\r\n";
+    for (const char* line : {"choice /c:yn /n", "if errorlevel 2 goto keyn", "echo 1>KEYS.TXT",
+                             "goto keyend", ":keyn", "echo 2>KEYS.TXT", ":keyend"})
+      batch_ += std::string(line) + "\r\n";
   }
 
   Child boot(const std::vector<std::string>& settings) {
