@@ -8,7 +8,7 @@ BUILD := build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps demo test test-plain test-asan test-tsan bench format clean dos test-dos
+.PHONY: all deps demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -46,6 +46,9 @@ test-dos: dos
 	cmake --build $(BUILD)/dos/test -j $(JOBS) --target vistador_dos_tests
 	cd $(BUILD)/dos/test && ctest --output-on-failure -j $(JOBS) -L dos
 # ---- end of DOS ----
+
+gallery: deps all
+	./docs/gallery/make-gallery.sh $(BUILD)
 
 bench: deps all
 	./$(BUILD)/vistador-bench
