@@ -35,10 +35,12 @@ class VirtualDisplay {
                       "-nolisten", "tcp",        "-noreset"};
     server_.emplace(launch);
     ::close(pipeEnds[1]);
-    char digits[16] = {};
-    ssize_t got = ::read(pipeEnds[0], digits, sizeof digits - 1);
+    // The number ends with a line feed; it may come in more than one piece.
+    std::string number;
+    char digit = 0;
+    while (::read(pipeEnds[0], &digit, 1) == 1 && digit != '\n') number += digit;
     ::close(pipeEnds[0]);
-    if (got > 0) name_ = ":" + std::string(digits, static_cast<size_t>(got - 1));
+    if (!number.empty() && digit == '\n') name_ = ":" + number;
   }
 
   const std::string& name() const { return name_; }
@@ -52,11 +54,13 @@ class VirtualDisplay {
   }
 
   // Runs a helper command on this display; true when it succeeded.
-  bool run(const std::vector<std::string>& command, const std::string& output = "") const {
+  bool run(const std::vector<std::string>& command, const std::string& output = "",
+           const std::string& errors = "") const {
     test::Launch launch;
     launch.command = command;
     launch.environment = environment();
     launch.standardOutput = output;
+    launch.standardError = errors;
     return test::Child(launch).wait(20s) == 0;
   }
 
@@ -75,7 +79,8 @@ class Demo {
     launch.standardOutput = dir_.file("stdout");
     launch.standardError = dir_.file("stderr");
     child_.emplace(launch);
-    display.run({"xdotool", "search", "--sync", "--name", "^Vistador$"}, dir_.file("window"));
+    display.run({"xdotool", "search", "--sync", "--name", "^Vistador$"}, dir_.file("window"),
+                dir_.file("search-errors"));
     window_ = test::readFile(dir_.file("window"));
     window_ = window_.substr(0, window_.find('\n'));
     // With no window manager the keyboard follows the pointer.
@@ -113,7 +118,9 @@ class Demo {
 
   int exitStatus() { return child_->wait(20s); }
   std::string output() const { return test::readFile(dir_.file("stdout")); }
-  std::string errors() const { return test::readFile(dir_.file("stderr")); }
+  std::string errors() const {
+    return test::readFile(dir_.file("stderr")) + test::readFile(dir_.file("search-errors"));
+  }
 
  private:
   const VirtualDisplay& display_;
