@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -152,6 +153,7 @@ void ProgramTest::TearDown() {
 Child::Child(const Launch& launch) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (launch.closeStandardOutput) {
     posix_spawn_file_actions_addclose(&actions, 1);
   } else {
@@ -160,18 +162,31 @@ Child::Child(const Launch& launch) {
   }
   const std::string& err = launch.standardError.empty() ? "/dev/null" : launch.standardError;
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!launch.directory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, launch.directory.c_str());
   std::vector<char*> argv;
   for (const std::string& word : launch.command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> environment = launch.environment;
+  if (environment.empty())
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  environment.insert(environment.end(), launch.addedEnvironment.begin(),
+                     launch.addedEnvironment.end());
   std::vector<char*> envp;
-  for (const std::string& entry : launch.environment)
-    envp.push_back(const_cast<char*>(entry.c_str()));
+  for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   pid_t child = -1;
-  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(),
-                   launch.environment.empty() ? environ : envp.data()) == 0)
-    pid_ = child;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) pid_ = child;
   posix_spawn_file_actions_destroy(&actions);
+}
+
+Child::Child(Child&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), status_(other.status_) {}
+
+Child& Child::operator=(Child&& other) noexcept {
+  std::swap(pid_, other.pid_);
+  std::swap(status_, other.status_);
+  return *this;
 }
 
 Child::~Child() {

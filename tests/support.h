@@ -82,10 +82,12 @@ void pressSpaceAfterIntro();
 
 // A program run as a child process of the test.
 struct Launch {
-  std::vector<std::string> command;      // the program and its arguments
-  std::vector<std::string> environment;  // NAME=value; empty: this process's own
-  std::string standardOutput;            // a file; empty: /dev/null
-  std::string standardError;             // a file; empty: /dev/null
+  std::vector<std::string> command;           // the program (found on PATH) and its arguments
+  std::vector<std::string> environment;       // NAME=value; empty: this process's own
+  std::vector<std::string> addedEnvironment;  // NAME=value, added to the above
+  std::string directory;                      // where it runs; empty: here
+  std::string standardOutput;                 // a file; empty: /dev/null
+  std::string standardError;                  // a file; empty: /dev/null
   bool closeStandardOutput = false;
 };
 
@@ -93,6 +95,8 @@ class Child {
  public:
   explicit Child(const Launch& launch);
   ~Child();  // kills a child still running
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 

@@ -3,10 +3,7 @@
 // the host's frames, the keyboard hook's effect on DOS and the fatal I/O stop.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,9 +18,8 @@
 
 #include "pc.h"
 #include "support.h"
+#include "virtual_display.h"
 #include "zoom_session.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,75 +29,9 @@ using namespace std::chrono_literals;
 const std::string kCom = VISTADOR_COM_PATH;
 const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::readFile;
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
-// ---- Processes ---------------------------------------------------------------
-
-// A child process; one still running when it goes out of scope is killed.
-struct Child {
-  pid_t pid = -1;
-
-  Child() = default;
-  Child(Child&& other) noexcept : pid(std::exchange(other.pid, -1)) {}
-  Child& operator=(Child&& other) noexcept {
-    std::swap(pid, other.pid);
-    return *this;
-  }
-  ~Child() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-// Starts a program found on PATH, in `directory`, with `settings` added to the
-// environment and its standard output into `outputPath` (or /dev/null).
-Child start(const std::vector<std::string>& argv, const std::vector<std::string>& settings = {},
-            const std::string& outputPath = "/dev/null", const std::string& directory = "") {
-  std::vector<std::string> environment = settings;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-  std::vector<char*> envp, args;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> copy = argv;
-  for (std::string& arg : copy) args.push_back(arg.data());
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  Child child;
-  if (posix_spawnp(&child.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-    child.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return child;
-}
-
-// The child's exit status; -1 if it could not start, died of a signal, or was
-// still running after `limit` (it is then killed).
-int finish(Child& child, std::chrono::seconds limit) {
-  if (child.pid < 0) return -1;
-  auto deadline = Clock::now() + limit;
-  int status = 0;
-  while (::waitpid(child.pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) return -1;  // killed by its destructor
-    std::this_thread::sleep_for(20ms);
-  }
-  child.pid = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int finish(Child&& child, std::chrono::seconds limit) { return finish(child, limit); }
 
 struct Outcome {
   int status;
@@ -110,9 +40,12 @@ struct Outcome {
 
 Outcome runHost(const std::vector<std::string>& arguments, const std::string& directory) {
   test::TempDir scratch;
-  std::vector<std::string> argv{VISTADOR_PATH};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  int status = finish(start(argv, {}, scratch.file("stdout"), directory), 60s);
+  test::Launch launch;
+  launch.command = {VISTADOR_PATH};
+  launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
+  launch.standardOutput = scratch.file("stdout");
+  launch.directory = directory;
+  int status = test::Child(launch).wait(60s);
   return {status, readFile(scratch.file("stdout"))};
 }
 
@@ -161,7 +94,7 @@ class DosMachine {
       batch_ += std::string(line) + "\r\n";
   }
 
-  Child boot(const std::vector<std::string>& settings) {
+  test::Child boot(const std::vector<std::string>& settings) {
     std::ofstream(onDrive("RUN.BAT"), std::ios::binary) << "@echo off\r\n" << batch_;
     std::string conf = dir_.file("dosbox.conf");
     std::ofstream(conf) << "[sdl]\nfullscreen=false\noutput=surface\n"
@@ -175,7 +108,11 @@ class DosMachine {
     std::vector<std::string> all = settings;
     all.push_back("SDL_AUDIODRIVER=dummy");
     all.push_back("HOME=" + dir_.path());
-    return start({"dosbox", "-conf", conf}, all, dir_.file("dosbox.log"));
+    test::Launch launch;
+    launch.command = {"dosbox", "-conf", conf};
+    launch.addedEnvironment = all;
+    launch.standardOutput = dir_.file("dosbox.log");
+    return test::Child(launch);
   }
 
   std::string output(int run) const {
@@ -227,7 +164,7 @@ TEST(DosBox, PathsWithoutAKeyMatchTheHostBuild) {
   dos.put(folders.substr(1) + "/namex.v", test::patternPicture());
   int longName = dos.addRun(" " + base);
 
-  ASSERT_EQ(finish(dos.boot({"SDL_VIDEODRIVER=dummy"}), 120s), 0) << "dosbox did not end";
+  ASSERT_EQ(dos.boot({"SDL_VIDEODRIVER=dummy"}).wait(120s), 0) << "dosbox did not end";
 
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -243,42 +180,6 @@ TEST(DosBox, PathsWithoutAKeyMatchTheHostBuild) {
 
 // ---- The display -------------------------------------------------------------
 
-// A virtual X display for the sessions with a window; no window manager, so the
-// keyboard focus follows the pointer.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    child_ = start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                    "-nolisten", "tcp"});
-    ::close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (child_.pid > 0) ::kill(child_.pid, SIGTERM);
-    finish(child_, 10s);
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  Child child_;
-  std::string name_;
-};
-
-// xdotool on the display; its standard output.
-std::string xdotool(const std::string& display, const std::vector<std::string>& arguments) {
-  test::TempDir scratch;
-  std::vector<std::string> argv{"xdotool"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  finish(start(argv, {"DISPLAY=" + display}, scratch.file("out")), 30s);
-  return readFile(scratch.file("out"));
-}
-
 struct WindowSize {
   int width = 0, height = 0;
   bool operator==(const WindowSize&) const = default;
@@ -289,22 +190,22 @@ constexpr WindowSize kGraphicsWindow{320, 200};  // mode 13h
 // The DOSBox window on a display, driven as a person would.
 class Window {
  public:
-  Window(const std::string& display) : display_(display) {}
+  explicit Window(const test::VirtualDisplay& display) : display_(display) {}
 
   bool find(std::chrono::seconds limit) {
     for (auto deadline = Clock::now() + limit; Clock::now() < deadline;
          std::this_thread::sleep_for(100ms)) {
-      std::string found = xdotool(display_, {"search", "--name", "DOSBox"});
+      std::string found = display_.xdotool({"search", "--name", "DOSBox"});
       if (!found.empty()) {
         id_ = found.substr(0, found.find('\n'));
-        xdotool(display_, {"mousemove", "--window", id_, "20", "20"});
+        display_.xdotool({"mousemove", "--window", id_, "20", "20"});
         return true;
       }
     }
     return false;
   }
   WindowSize size() const {
-    std::string shell = xdotool(display_, {"getwindowgeometry", "--shell", id_});
+    std::string shell = display_.xdotool({"getwindowgeometry", "--shell", id_});
     std::smatch w, h;
     WindowSize size;
     if (std::regex_search(shell, w, std::regex("WIDTH=(\\d+)"))) size.width = std::stoi(w[1]);
@@ -313,7 +214,7 @@ class Window {
   }
   // Holds the key down long enough for the program's polling to see it.
   void press(const std::string& key) const {
-    xdotool(display_, {"keydown", key, "sleep", "0.2", "keyup", key});
+    display_.xdotool({"keydown", key, "sleep", "0.2", "keyup", key});
   }
   bool waitForSize(WindowSize wanted, std::chrono::milliseconds limit) const {
     for (auto deadline = Clock::now() + limit; Clock::now() < deadline;
@@ -323,7 +224,7 @@ class Window {
   }
 
  private:
-  std::string display_;
+  const test::VirtualDisplay& display_;
   std::string id_;
 };
 
@@ -350,13 +251,9 @@ using Picture = std::vector<Rgb>;  // kWidth x kRows
 
 // A DOSBox capture: 320 x 200, each row of display memory two lines tall.
 std::optional<Picture> readCapture(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+  test::RgbImage image = test::readPng(path);
   if (image.width != kWidth || image.height != 2 * kRows) return std::nullopt;
+  const std::vector<uint8_t>& rgb = image.pixels;
   Picture picture(kWidth * kRows);
   for (int row = 0; row < kRows; ++row)
     for (int x = 0; x < kWidth; ++x)
@@ -470,7 +367,7 @@ class DosBoxWindow : public ::testing::Test {
     ASSERT_TRUE(exists(kCom)) << kCom << ": run make dos";
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   }
-  VirtualDisplay display;
+  test::VirtualDisplay display{"1024x768x24"};
 };
 
 // A whole run on the sample: intro, Space, two captures of the zoom a while
@@ -481,8 +378,8 @@ TEST_F(DosBoxWindow, ZoomShowsTheHostFramesAndKeepsKeysFromDos) {
   std::filesystem::copy_file(kSample + ".pal", dos.onDrive("jupiter.pal"));
   int run = dos.addRun(" jupiter");
   dos.addKeyCheck();
-  Child dosbox = dos.boot({"DISPLAY=" + display.name()});
-  Window window(display.name());
+  test::Child dosbox = dos.boot({"DISPLAY=" + display.name()});
+  Window window(display);
   ASSERT_TRUE(window.find(30s)) << "no DOSBox window";
   ASSERT_TRUE(pressSpaceUntil(window, [&] { return window.size() == kGraphicsWindow; }))
       << "the zoom did not start";
@@ -505,7 +402,7 @@ TEST_F(DosBoxWindow, ZoomShowsTheHostFramesAndKeepsKeysFromDos) {
   // DOS's CHOICE now waits: the Ys typed during the zoom must not be there.
   std::this_thread::sleep_for(1s);
   window.press("n");
-  EXPECT_EQ(finish(dosbox, 60s), 0) << "dosbox did not end";
+  EXPECT_EQ(dosbox.wait(60s), 0) << "dosbox did not end";
 
   EXPECT_EQ(dos.output(run),
             test::crlf(test::introLines("jupiter")) + "Vistador v1.0:Program terminated\r\n");
@@ -542,15 +439,15 @@ TEST_F(DosBoxWindow, ShortPictureStopsWithRuntimeError100) {
   dos.put("short.pal", test::patternPalette());
   int run = dos.addRun(" short");
   dos.addKeyCheck();
-  Child dosbox = dos.boot({"DISPLAY=" + display.name()});
-  Window window(display.name());
+  test::Child dosbox = dos.boot({"DISPLAY=" + display.name()});
+  Window window(display);
   ASSERT_TRUE(window.find(30s)) << "no DOSBox window";
   ASSERT_TRUE(pressSpaceUntil(window, [&] { return exists(dos.onDrive("STAT0.TXT")); }))
       << "the program did not end";
   EXPECT_TRUE(window.waitForSize(kTextWindow, 5s)) << "not back in text mode";
   std::this_thread::sleep_for(1s);
   window.press("n");
-  EXPECT_EQ(finish(dosbox, 60s), 0) << "dosbox did not end";
+  EXPECT_EQ(dosbox.wait(60s), 0) << "dosbox did not end";
 
   std::string output = dos.output(run);
   std::string intro = test::crlf(test::introLines("short"));

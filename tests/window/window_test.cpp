@@ -13,6 +13,7 @@
 #include "monitor_picture.h"
 #include "platform/dos.h"
 #include "support.h"
+#include "virtual_display.h"
 
 namespace {
 
@@ -22,65 +23,28 @@ using namespace std::chrono_literals;
 const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
 const std::string kClosingLine = "Vistador v1.0:Program terminated\r\n";
 
-// A virtual X display for the test's processes.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return;
-    // Xvfb says which display it took on the descriptor given.
-    test::Launch launch;
-    launch.command = {"Xvfb",      "-displayfd", std::to_string(pipeEnds[1]),
-                      "-screen",   "0",          "1280x1024x24",
-                      "-nolisten", "tcp",        "-noreset"};
-    server_.emplace(launch);
-    ::close(pipeEnds[1]);
-    // The number ends with a line feed; it may come in more than one piece.
-    std::string number;
-    char digit = 0;
-    while (::read(pipeEnds[0], &digit, 1) == 1 && digit != '\n') number += digit;
-    ::close(pipeEnds[0]);
-    if (!number.empty() && digit == '\n') name_ = ":" + number;
-  }
-
-  const std::string& name() const { return name_; }
-
-  // In a sanitizer build the window's graphics libraries leave memory behind at
-  // exit (the D-Bus and GL drivers' own); the program's code is leak-checked
-  // in-process by the other tests, so the window's process skips that check.
-  std::vector<std::string> environment() const {
-    return {"DISPLAY=" + name_, "PATH=/usr/bin:/bin", "HOME=/tmp", "SDL_AUDIODRIVER=dummy",
-            "ASAN_OPTIONS=detect_leaks=0"};
-  }
-
-  // Runs a helper command on this display; true when it succeeded.
-  bool run(const std::vector<std::string>& command, const std::string& output = "",
-           const std::string& errors = "") const {
-    test::Launch launch;
-    launch.command = command;
-    launch.environment = environment();
-    launch.standardOutput = output;
-    launch.standardError = errors;
-    return test::Child(launch).wait(20s) == 0;
-  }
-
- private:
-  std::optional<test::Child> server_;
-  std::string name_;
-};
+// How vistador runs on the display: nothing of this process's environment but
+// the display. In a sanitizer build the window's graphics libraries leave memory
+// behind at exit (the D-Bus and GL drivers' own); the program's code is
+// leak-checked in-process by the other tests, so the window's process skips that
+// check.
+std::vector<std::string> demoEnvironment(const test::VirtualDisplay& display) {
+  return {"DISPLAY=" + display.name(), "PATH=/usr/bin:/bin", "HOME=/tmp", "SDL_AUDIODRIVER=dummy",
+          "ASAN_OPTIONS=detect_leaks=0"};
+}
 
 // vistador on the sample picture, in its window.
 class Demo {
  public:
-  explicit Demo(const VirtualDisplay& display) : display_(display) {
+  explicit Demo(const test::VirtualDisplay& display) : display_(display) {
     test::Launch launch;
     launch.command = {VISTADOR_PATH, kSample};
-    launch.environment = display.environment();
+    launch.environment = demoEnvironment(display);
     launch.standardOutput = dir_.file("stdout");
     launch.standardError = dir_.file("stderr");
     child_.emplace(launch);
     display.run({"xdotool", "search", "--sync", "--name", "^Vistador$"}, dir_.file("window"),
-                dir_.file("search-errors"));
+                dir_.file("search-errors"), 20s);
     window_ = test::readFile(dir_.file("window"));
     window_ = window_.substr(0, window_.find('\n'));
     // With no window manager the keyboard follows the pointer.
@@ -123,7 +87,7 @@ class Demo {
   }
 
  private:
-  const VirtualDisplay& display_;
+  const test::VirtualDisplay& display_;
   test::TempDir dir_;
   std::optional<test::Child> child_;
   std::string window_;
@@ -191,7 +155,7 @@ std::vector<uint32_t> introScreen(bool cursorShown) {
 }
 
 TEST(Window, IntroSpaceZoomAtAPcsPaceAndEsc) {
-  VirtualDisplay display;
+  test::VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   Demo demo(display);
   ASSERT_TRUE(demo.hasWindow()) << demo.errors();
@@ -226,7 +190,7 @@ TEST(Window, IntroSpaceZoomAtAPcsPaceAndEsc) {
 }
 
 TEST(Window, ClosingTheWindowOrASignalEndsTheRunCleanly) {
-  VirtualDisplay display;
+  test::VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   const std::string intro = test::crlf(test::introLines(kSample));
   {
