@@ -12,22 +12,15 @@
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string output;
-};
+using test::Outcome;
 
 Outcome runBinary(const std::string& path, const std::vector<std::string>& arguments,
                   bool closeStandardOutput = false) {
-  test::TempDir dir;
   test::Launch launch;
   launch.command = {path};
   launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
-  launch.standardOutput = dir.file("stdout");
   launch.closeStandardOutput = closeStandardOutput;
-  test::Child child(launch);
-  int status = child.wait();
-  return {status, test::readFile(launch.standardOutput)};
+  return test::runToEnd(launch);
 }
 
 const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";

@@ -218,6 +218,13 @@ int Child::wait(std::chrono::milliseconds timeout) {
   return status_;
 }
 
+Outcome runToEnd(Launch launch) {
+  TempDir dir;
+  launch.standardOutput = dir.file("stdout");
+  int status = Child(launch).wait();
+  return {status, readFile(launch.standardOutput)};
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -110,6 +110,14 @@ class Child {
   int status_ = -1;
 };
 
+// A command run to its end with its standard output captured (launch's own
+// standardOutput is ignored unless it closes it).
+struct Outcome {
+  int status;
+  std::string output;
+};
+Outcome runToEnd(Launch launch);
+
 std::string readFile(const std::string& path);
 
 // A PNG file as 8-bit RGB; empty pixels when it cannot be read.

@@ -33,20 +33,12 @@ using test::readFile;
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
-struct Outcome {
-  int status;
-  std::string output;
-};
-
-Outcome runHost(const std::vector<std::string>& arguments, const std::string& directory) {
-  test::TempDir scratch;
+test::Outcome runHost(const std::vector<std::string>& arguments, const std::string& directory) {
   test::Launch launch;
   launch.command = {VISTADOR_PATH};
   launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
-  launch.standardOutput = scratch.file("stdout");
   launch.directory = directory;
-  int status = test::Child(launch).wait(60s);
-  return {status, readFile(scratch.file("stdout"))};
+  return test::runToEnd(launch);
 }
 
 // ---- A DOS machine -----------------------------------------------------------
@@ -168,7 +160,7 @@ TEST(DosBox, PathsWithoutAKeyMatchTheHostBuild) {
 
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    Outcome host = runHost(cases[i].arguments, dos.drive());
+    test::Outcome host = runHost(cases[i].arguments, dos.drive());
     ASSERT_EQ(host.status, 0);
     ASSERT_FALSE(host.output.empty());
     EXPECT_EQ(dos.output(static_cast<int>(i)), host.output);
