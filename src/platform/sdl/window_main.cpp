@@ -31,7 +31,16 @@ namespace {
 
 volatile std::sig_atomic_t quitSignal = 0;
 
-void onQuitSignal(int) { quitSignal = 1; }
+// The first Ctrl+C (or SIGTERM) asks the program to end cleanly; a second one,
+// for a program that cannot get to its next check (standard output blocked),
+// ends the process as the signal would.
+void onQuitSignal(int number) {
+  if (quitSignal) {
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+  }
+  quitSignal = 1;
+}
 
 // Between the program's thread and the window's.
 enum class Stage { Starting, WindowWanted, WindowOpen, ProgramEnded };
