@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing need, if any is missing.
-# Each list in scripts/packages/ names the packages of one part of the project.
+# Each list in scripts/packages/ names the packages of one piece of the project
+# (the core and its tests, the window, the DOS build, the picture tools).
 set -eu
 cd "$(dirname "$0")"
 

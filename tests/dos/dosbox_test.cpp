@@ -311,7 +311,8 @@ std::vector<FrameMatch> matchFrames(const std::string& base, const std::vector<P
   std::vector<FrameMatch> matches(captures.size());
   ZoomSession session;
   session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  for (uint32_t frame = 0; frame <= lastFrame; ++frame) session.frames.insert(frame);
+  session.rangeFirst = 0;
+  session.rangeLast = lastFrame;
   Picture previous;
   session.onFrame = [&](uint32_t frame) {
     Picture current = hostPicture();

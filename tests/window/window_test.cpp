@@ -113,7 +113,8 @@ std::vector<FrameMatch> findFrames(const std::vector<std::vector<uint32_t>>& sho
   std::vector<std::vector<int>> previousRows(shots.size());
   ZoomSession session;
   session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  for (uint32_t frame = 0; frame <= last; ++frame) session.frames.insert(frame);
+  session.rangeFirst = 0;
+  session.rangeLast = last;
   std::vector<uint32_t> picture(monitor::kWidth * monitor::kHeight);
   session.onFrame = [&](uint32_t frame) {
     monitor::composeGraphics(pc::graphicsPicture(), picture.data());

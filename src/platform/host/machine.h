@@ -23,6 +23,5 @@ bool interruptPortRead(uint16_t port, uint8_t& value);
 
 void resetPorts();
 void resetConsole();
-void resetObservers();
 
 }  // namespace pc::internal

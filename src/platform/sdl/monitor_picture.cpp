@@ -45,13 +45,4 @@ void composeText(const pc::TextPicture& text, const pc::Colour& ink, const pc::C
   }
 }
 
-void composeShown(bool cursorShown, uint32_t* pixels) {
-  if (pc::videoMode() == 0x13) {
-    composeGraphics(pc::graphicsPicture(), pixels);
-  } else {
-    composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), cursorShown,
-                pixels);
-  }
-}
-
 }  // namespace monitor

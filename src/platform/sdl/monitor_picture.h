@@ -20,7 +20,4 @@ void composeGraphics(const pc::GraphicsPicture& picture, uint32_t* pixels);
 void composeText(const pc::TextPicture& text, const pc::Colour& ink, const pc::Colour& paper,
                  bool cursorShown, uint32_t* pixels);
 
-// Whichever the adapter shows now.
-void composeShown(bool cursorShown, uint32_t* pixels);
-
 }  // namespace monitor

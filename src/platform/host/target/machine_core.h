@@ -1,5 +1,5 @@
-// The parts of the simulated PC that the program's inline accessors reach:
-// display memory and the processor's idle detection.
+// What the program's inline accessors reach inside the simulated PC: display
+// memory, the processor's clock and its idle detection.
 #pragma once
 
 #include <atomic>
