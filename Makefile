@@ -1,27 +1,37 @@
 # make          builds everything into build/
 # make demo     installs what is missing, builds, and shows the zoom of the sample picture
-# make test     installs what is missing, builds, and runs every test, also under
-#               AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer
+# make test     installs what is missing, builds, and runs every suite of tests (plainly,
+#               under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
+#               VISTADOR.COM in DOSBox), each to its end, then one summary line
 # make bench    the benchmarks
+#
+# NO_INSTALL=1 skips installing packages (scripts/install-deps.sh says which are needed).
 
 BUILD := build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
+.PHONY: all deps deps-build deps-test demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-deps:
+# What each command needs installed: the build (core and tools) and the window for
+# the demo; everything for the tests.
+deps-build:
+	./scripts/install-deps.sh core tools window
+
+deps-test deps:
 	./scripts/install-deps.sh
 
-demo: deps all
+demo: deps-build all
 	./scripts/demo.sh $(BUILD)
 
-test: deps
-	$(MAKE) test-plain test-asan test-tsan test-dos
+SUITES := plain asan tsan dos
+
+test: deps-test
+	BUILD=$(BUILD) ./scripts/run-suites.sh $(SUITES)
 
 test-plain: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -37,7 +47,8 @@ test-tsan:
 	cd $(BUILD)/tsan && ctest --output-on-failure -j $(JOBS) -L threads
 
 # ---- DOS: VISTADOR.COM and its end-to-end tests in DOSBox ----
-dos: deps
+dos:
+	./scripts/install-deps.sh core dos
 	$(MAKE) -f dos/build.mk OUT=$(BUILD)/dos
 
 test-dos: dos
@@ -47,10 +58,10 @@ test-dos: dos
 	cd $(BUILD)/dos/test && ctest --output-on-failure -j $(JOBS) -L dos
 # ---- end of DOS ----
 
-gallery: deps all
+gallery: deps-build all
 	./docs/gallery/make-gallery.sh $(BUILD)
 
-bench: deps all
+bench: deps-build all
 	./$(BUILD)/vistador-bench
 
 format:

@@ -9,6 +9,11 @@ here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The README's top picture: frame 200 as a 4:3 monitor shows it, 640 x 480.
+"$build/vistador-record" assets/jupiter --out "$work/jupiter" --frame 200 --aspect --scale 2 \
+  >/dev/null
+mv "$work/jupiter-200.png" "$here/../jupiter-frame-200.png"
+
 # The sample's zoom: 3 seconds, every 3rd frame (11.7 a second), 320 x 240.
 "$build/vistador-record" assets/jupiter --gif "$here/jupiter-zoom.gif" --from 1 --to 105 \
   --step 3 --aspect >/dev/null

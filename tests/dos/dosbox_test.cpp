@@ -89,10 +89,11 @@ class DosMachine {
   test::Child boot(const std::vector<std::string>& settings) {
     std::ofstream(onDrive("RUN.BAT"), std::ios::binary) << "@echo off\r\n" << batch_;
     std::string conf = dir_.file("dosbox.conf");
+    // The machine, its core and its cycles are the shipped dos/dosbox.conf's; this
+    // file adds only what the test needs on top.
     std::ofstream(conf) << "[sdl]\nfullscreen=false\noutput=surface\n"
-                        << "[dosbox]\nmachine=svga_s3\nmemsize=16\ncaptures=" << captures() << "\n"
+                        << "[dosbox]\ncaptures=" << captures() << "\n"
                         << "[render]\nframeskip=0\naspect=false\nscaler=none\n"
-                        << "[cpu]\ncore=normal\ncputype=auto\ncycles=fixed 20000\n"
                         << "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
                         << "[speaker]\npcspeaker=false\ntandy=off\n[midi]\nmpu401=none\n"
                         << "[autoexec]\nmount c " << drive() << "\nc:\ncall RUN.BAT\nexit\n";
@@ -101,7 +102,7 @@ class DosMachine {
     all.push_back("SDL_AUDIODRIVER=dummy");
     all.push_back("HOME=" + dir_.path());
     test::Launch launch;
-    launch.command = {"dosbox", "-conf", conf};
+    launch.command = {"dosbox", "-conf", VISTADOR_SOURCE_DIR "/dos/dosbox.conf", "-conf", conf};
     launch.addedEnvironment = all;
     launch.standardOutput = dir_.file("dosbox.log");
     return test::Child(launch);
