@@ -115,6 +115,8 @@ TEST_F(Convert, PicturesInDacColoursComeBackInTheirOwnColours) {
                         {"BMP", {}},
                         {"GIF", {}},
                         {"TIFF", {}},
+                        {"PPM", {}},
+                        {"TGA", {}},
                         {"WEBP", {"--dither", "floyd-steinberg"}}};
   const Image image = blocks();
   for (const Case& c : cases) {

@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
     case convert::ReadResult::unreadable:
       return fail(kCannotRead, error);
     case convert::ReadResult::notAnImage:
+    case convert::ReadResult::tooLarge:
+    case convert::ReadResult::notAccepted:
       return fail(kNotAnImage, error);
   }
   convert::IndexedPicture picture = convert::convertPixels(decoded.rgba.data(), decoded.width,

@@ -7,76 +7,130 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "convert_pixels.h"
+#include "image_kind.h"
+#include "input_file.h"
 #include "picture_files.h"
 
 namespace convert {
 
 namespace {
 
-// The whole file, read here rather than by the image library, so that a name is
-// only ever a file name (never a format prefix or a frame range) and a file that
-// cannot be read says why.
-bool readFile(const std::string& path, std::string& bytes, std::string& error) {
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(descriptor);
-    error = "cannot read " + path + ": it is a folder";
-    return false;
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(descriptor, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = "cannot read " + path + ": " + std::strerror(errno);
-      ::close(descriptor);
-      return false;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(descriptor);
-  return true;
-}
-
 // The library's reason without its prefix and source location.
 std::string reason(const std::exception& failure) {
   std::string text = failure.what();
   if (size_t colon = text.find(": "); colon != std::string::npos) text.erase(0, colon + 2);
   if (size_t at = text.find(" @ "); at != std::string::npos) text.erase(at);
-  if (text.find("no decode delegate") != std::string::npos) return "not an image in a known format";
   return text;
+}
+
+std::string tooManyPixels(const std::string& path, size_t width, size_t height) {
+  return path + ": too large: " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels; the converter takes at most " + std::to_string(kMaxImageSide) + " a side and " +
+         std::to_string(kMaxImagePixels) + " in all";
+}
+
+// The image being decoded, for the library's last word if it stops the process.
+const std::string* decoding = nullptr;
+
+[[noreturn]] void stoppedByTheLibrary(const MagickCore::ExceptionType, const char* why,
+                                      const char*) {
+  std::fprintf(stderr, "vistador-convert: %s: too large: %s\n",
+               decoding ? decoding->c_str() : "the image", why ? why : "out of resources");
+  std::_Exit(65);
 }
 
 }  // namespace
 
-void startImageLibrary(const char* programPath) { Magick::InitializeMagick(programPath); }
+void startImageLibrary(const char* programPath) {
+  Magick::InitializeMagick(programPath);
+  // The converter's own bounds, whatever the system's policy allows (which can
+  // only lower them): no more pixels than the converter takes, a bounded pixel
+  // cache, and a time limit.
+  Magick::ResourceLimits::width(kMaxImageSide);
+  Magick::ResourceLimits::height(kMaxImageSide);
+  Magick::ResourceLimits::area(kMaxImagePixels);
+  Magick::ResourceLimits::memory(MagickCore::MagickSizeType{256} << 20);
+  Magick::ResourceLimits::map(MagickCore::MagickSizeType{512} << 20);
+  Magick::ResourceLimits::disk(MagickCore::MagickSizeType{1} << 30);
+  Magick::ResourceLimits::listLength(64);
+  MagickCore::SetMagickResourceLimit(MagickCore::TimeResource, 60);
+  MagickCore::SetFatalErrorHandler(stoppedByTheLibrary);
+}
 
 ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::string& error) {
   std::string bytes;
-  if (!readFile(path, bytes, error)) return ReadResult::unreadable;
+  switch (readInputFile(path, bytes, error)) {
+    case InputResult::read:
+      break;
+    case InputResult::unreadable:
+      return ReadResult::unreadable;
+    case InputResult::tooLarge:
+      return ReadResult::tooLarge;
+  }
   if (bytes.empty()) {
     error = path + ": not an image: the file is empty";
     return ReadResult::notAnImage;
   }
+  // The decoder is chosen here, from the file's first bytes, and named to the
+  // library, which then never guesses: only raster decoders ever run.
+  const ImageKind kind = imageKindOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (!kind.coder) {
+    std::string name = kind.name ? kind.name : "";
+    if (name.empty()) {
+      // Named by the library's table of signatures, which only compares bytes.
+      MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+      const MagickCore::MagicInfo* magic = MagickCore::GetMagicInfo(
+          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), exception);
+      if (magic && MagickCore::GetMagicName(magic)) name = MagickCore::GetMagicName(magic);
+      MagickCore::DestroyExceptionInfo(exception);
+    }
+    if (name.empty()) {
+      error = path + ": not an image (of any kind known here)";
+      return ReadResult::notAnImage;
+    }
+    error = path + ": this kind of file is not accepted (" + name + "); accepted are " +
+            kAcceptedKinds + " images";
+    return ReadResult::notAccepted;
+  }
+  if (!takesImageOf(kind.width, kind.height)) {
+    error = tooManyPixels(path, static_cast<size_t>(kind.width), static_cast<size_t>(kind.height));
+    return ReadResult::tooLarge;
+  }
+  decoding = &path;
   try {
+    const Magick::Blob blob(bytes.data(), bytes.size());
+    bytes = std::string();
     Magick::Image image;
     image.quiet(true);  // a repairable fault in the file is no reason to stop
     image.subRange(1);  // the first frame is enough
-    image.read(Magick::Blob(bytes.data(), bytes.size()));
+    image.magick(kind.coder);
+    image.ping(blob);
+    if (!takesImageOf(static_cast<int64_t>(image.columns()), static_cast<int64_t>(image.rows()))) {
+      error = tooManyPixels(path, image.columns(), image.rows());
+      return ReadResult::tooLarge;
+    }
+    image = Magick::Image();
+    image.quiet(true);
+    image.subRange(1);
+    image.magick(kind.coder);
+    image.read(blob);
     if (image.columns() == 0 || image.rows() == 0) {
-      error = path + ": not an image, or damaged or cut short";
+      error = path + ": a damaged or cut-short " + kind.name + " image";
       return ReadResult::notAnImage;
     }
-    image.autoOrient();
+    if (!takesImageOf(static_cast<int64_t>(image.columns()), static_cast<int64_t>(image.rows()))) {
+      error = tooManyPixels(path, image.columns(), image.rows());
+      return ReadResult::tooLarge;
+    }
+    // A TGA's rows come out top row first already; the library still names the
+    // file's bottom-up origin as its orientation, which must not turn it again.
+    if (std::string_view(kind.coder) != "TGA") image.autoOrient();
     image.colorSpace(MagickCore::sRGBColorspace);
     decoded.width = static_cast<int>(image.columns());
     decoded.height = static_cast<int>(image.rows());
@@ -84,10 +138,14 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
     // Without an alpha channel every pixel comes out opaque.
     image.write(0, 0, image.columns(), image.rows(), "RGBA", MagickCore::CharPixel,
                 decoded.rgba.data());
+  } catch (const Magick::ErrorResourceLimit& failure) {
+    error = path + ": too large: " + reason(failure);
+    return ReadResult::tooLarge;
   } catch (const std::exception& failure) {
-    error = path + ": " + reason(failure);
+    error = path + ": a damaged or cut-short " + kind.name + " image: " + reason(failure);
     return ReadResult::notAnImage;
   }
+  decoding = nullptr;
   return ReadResult::read;
 }
 

@@ -12,7 +12,7 @@ namespace convert {
 // Starts the image library; once, before anything else here.
 void startImageLibrary(const char* programPath);
 
-enum class ReadResult { read, unreadable, notAnImage };
+enum class ReadResult { read, unreadable, notAnImage, tooLarge, notAccepted };
 
 // Decoded pixels: 8-bit RGBA, top row first, upright.
 struct DecodedImage {
@@ -20,9 +20,10 @@ struct DecodedImage {
   std::vector<uint8_t> rgba;
 };
 
-// The image in `path` (any format the image library knows, recognised by its
-// contents; the first frame of an animation), turned upright as its orientation
-// says. On failure says why in one line.
+// The image in `path`, turned upright as its orientation says; the first frame of
+// an animation. Only raster formats are decoded (see image_kind.h), recognised
+// by their contents, within the converter's bounds on the file's size and the
+// image's pixels. On failure says why in one line.
 ReadResult decodeImage(const std::string& path, DecodedImage& image, std::string& error);
 
 // Writes the picture as the DAC shows it to a PNG file, scaled up `scale` times
