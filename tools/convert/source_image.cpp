@@ -7,112 +7,145 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "convert_pixels.h"
+#include "image_kind.h"
+#include "input_file.h"
+#include "picture_files.h"
 
 namespace convert {
 
 namespace {
-
-// The whole file, read here rather than by the image library, so that a name is
-// only ever a file name (never a format prefix or a frame range) and a file that
-// cannot be read says why.
-bool readFile(const std::string& path, std::string& bytes, std::string& error) {
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(descriptor);
-    error = "cannot read " + path + ": it is a folder";
-    return false;
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(descriptor, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = "cannot read " + path + ": " + std::strerror(errno);
-      ::close(descriptor);
-      return false;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(descriptor);
-  return true;
-}
 
 // The library's reason without its prefix and source location.
 std::string reason(const std::exception& failure) {
   std::string text = failure.what();
   if (size_t colon = text.find(": "); colon != std::string::npos) text.erase(0, colon + 2);
   if (size_t at = text.find(" @ "); at != std::string::npos) text.erase(at);
-  if (text.find("no decode delegate") != std::string::npos) return "not an image in a known format";
   return text;
+}
+
+std::string tooManyPixels(const std::string& path, size_t width, size_t height) {
+  return path + ": too large: " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels; the converter takes at most " + std::to_string(kMaxImageSide) + " a side and " +
+         std::to_string(kMaxImagePixels) + " in all";
+}
+
+// The image being decoded, for the library's last word if it stops the process.
+const std::string* decoding = nullptr;
+
+[[noreturn]] void stoppedByTheLibrary(const MagickCore::ExceptionType, const char* why,
+                                      const char*) {
+  std::fprintf(stderr, "vistador-convert: %s: too large: %s\n",
+               decoding ? decoding->c_str() : "the image", why ? why : "out of resources");
+  std::_Exit(65);
 }
 
 }  // namespace
 
-void startImageLibrary(const char* programPath) { Magick::InitializeMagick(programPath); }
+void startImageLibrary(const char* programPath) {
+  Magick::InitializeMagick(programPath);
+  // The converter's own bounds, whatever the system's policy allows (which can
+  // only lower them): no more pixels than the converter takes, a bounded pixel
+  // cache, and a time limit.
+  Magick::ResourceLimits::width(kMaxImageSide);
+  Magick::ResourceLimits::height(kMaxImageSide);
+  Magick::ResourceLimits::area(kMaxImagePixels);
+  Magick::ResourceLimits::memory(MagickCore::MagickSizeType{256} << 20);
+  Magick::ResourceLimits::map(MagickCore::MagickSizeType{512} << 20);
+  Magick::ResourceLimits::disk(MagickCore::MagickSizeType{1} << 30);
+  Magick::ResourceLimits::listLength(64);
+  MagickCore::SetMagickResourceLimit(MagickCore::TimeResource, 60);
+  MagickCore::SetFatalErrorHandler(stoppedByTheLibrary);
+}
 
-ReadResult readSquarePicture(const std::string& path, Framing framing, std::vector<Rgb>& pixels,
-                             std::string& error) {
+ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::string& error) {
   std::string bytes;
-  if (!readFile(path, bytes, error)) return ReadResult::unreadable;
+  switch (readInputFile(path, bytes, error)) {
+    case InputResult::read:
+      break;
+    case InputResult::unreadable:
+      return ReadResult::unreadable;
+    case InputResult::tooLarge:
+      return ReadResult::tooLarge;
+  }
   if (bytes.empty()) {
     error = path + ": not an image: the file is empty";
     return ReadResult::notAnImage;
   }
+  // The decoder is chosen here, from the file's first bytes, and named to the
+  // library, which then never guesses: only raster decoders ever run.
+  const ImageKind kind = imageKindOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (!kind.coder) {
+    std::string name = kind.name ? kind.name : "";
+    if (name.empty()) {
+      // Named by the library's table of signatures, which only compares bytes.
+      MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+      const MagickCore::MagicInfo* magic = MagickCore::GetMagicInfo(
+          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), exception);
+      if (magic && MagickCore::GetMagicName(magic)) name = MagickCore::GetMagicName(magic);
+      MagickCore::DestroyExceptionInfo(exception);
+    }
+    if (name.empty()) {
+      error = path + ": not an image (of any kind known here)";
+      return ReadResult::notAnImage;
+    }
+    error = path + ": this kind of file is not accepted (" + name + "); accepted are " +
+            kAcceptedKinds + " images";
+    return ReadResult::notAccepted;
+  }
+  if (!takesImageOf(kind.width, kind.height)) {
+    error = tooManyPixels(path, static_cast<size_t>(kind.width), static_cast<size_t>(kind.height));
+    return ReadResult::tooLarge;
+  }
+  decoding = &path;
   try {
+    const Magick::Blob blob(bytes.data(), bytes.size());
+    bytes = std::string();
     Magick::Image image;
     image.quiet(true);  // a repairable fault in the file is no reason to stop
     image.subRange(1);  // the first frame is enough
-    image.read(Magick::Blob(bytes.data(), bytes.size()));
+    image.magick(kind.coder);
+    image.ping(blob);
+    if (!takesImageOf(static_cast<int64_t>(image.columns()), static_cast<int64_t>(image.rows()))) {
+      error = tooManyPixels(path, image.columns(), image.rows());
+      return ReadResult::tooLarge;
+    }
+    image = Magick::Image();
+    image.quiet(true);
+    image.subRange(1);
+    image.magick(kind.coder);
+    image.read(blob);
     if (image.columns() == 0 || image.rows() == 0) {
-      error = path + ": not an image, or damaged or cut short";
+      error = path + ": a damaged or cut-short " + kind.name + " image";
       return ReadResult::notAnImage;
     }
-    image.autoOrient();
-    // Transparent parts show the screen's black.
-    if (image.matte()) {
-      image.backgroundColor(Magick::Color("black"));
-      image.alphaChannel(MagickCore::RemoveAlphaChannel);
+    if (!takesImageOf(static_cast<int64_t>(image.columns()), static_cast<int64_t>(image.rows()))) {
+      error = tooManyPixels(path, image.columns(), image.rows());
+      return ReadResult::tooLarge;
     }
+    // A TGA's rows come out top row first already; the library still names the
+    // file's bottom-up origin as its orientation, which must not turn it again.
+    if (std::string_view(kind.coder) != "TGA") image.autoOrient();
     image.colorSpace(MagickCore::sRGBColorspace);
-
-    size_t width = image.columns(), height = image.rows();
-    if (framing == Framing::crop && width != height) {
-      size_t side = std::min(width, height);
-      image.crop(Magick::Geometry(side, side, static_cast<ssize_t>((width - side) / 2),
-                                  static_cast<ssize_t>((height - side) / 2)));
-      image.repage();
-    }
-    const size_t size = kPictureSize;
-    if (image.columns() != size || image.rows() != size) {
-      // Resampled in linear light, so that mixing colours mixes light, not numbers.
-      image.colorSpace(MagickCore::RGBColorspace);
-      image.filterType(MagickCore::LanczosFilter);
-      Magick::Geometry geometry(size, size);
-      geometry.aspect(framing == Framing::crop);
-      image.resize(geometry);
-      image.colorSpace(MagickCore::sRGBColorspace);
-    }
-    if (image.columns() != size || image.rows() != size) {
-      image.extent(Magick::Geometry(size, size), Magick::Color("black"), MagickCore::CenterGravity);
-    }
-    std::vector<float> channels(size * size * 3);
-    image.write(0, 0, size, size, "RGB", MagickCore::FloatPixel, channels.data());
-    pixels.resize(size * size);
-    for (size_t i = 0; i < pixels.size(); ++i)
-      pixels[i] = {channels[i * 3] * 255.0f, channels[i * 3 + 1] * 255.0f,
-                   channels[i * 3 + 2] * 255.0f};
+    decoded.width = static_cast<int>(image.columns());
+    decoded.height = static_cast<int>(image.rows());
+    decoded.rgba.resize(image.columns() * image.rows() * 4);
+    // Without an alpha channel every pixel comes out opaque.
+    image.write(0, 0, image.columns(), image.rows(), "RGBA", MagickCore::CharPixel,
+                decoded.rgba.data());
+  } catch (const Magick::ErrorResourceLimit& failure) {
+    error = path + ": too large: " + reason(failure);
+    return ReadResult::tooLarge;
   } catch (const std::exception& failure) {
-    error = path + ": " + reason(failure);
+    error = path + ": a damaged or cut-short " + kind.name + " image: " + reason(failure);
     return ReadResult::notAnImage;
   }
+  decoding = nullptr;
   return ReadResult::read;
 }
 
@@ -120,16 +153,7 @@ bool writePreview(const std::string& path, const IndexedPicture& picture, int sc
                   std::string& error) {
   const size_t width = static_cast<size_t>(picture.width * scale),
                height = static_cast<size_t>(picture.height * scale);
-  std::vector<uint8_t> rgb;
-  rgb.reserve(width * height * 3);
-  for (size_t y = 0; y < height; ++y)
-    for (size_t x = 0; x < width; ++x) {
-      size_t entry =
-          picture.pixels[y / static_cast<size_t>(scale) * static_cast<size_t>(picture.width) +
-                         x / static_cast<size_t>(scale)];
-      for (int channel = 0; channel < 3; ++channel)
-        rgb.push_back(shownLevel(picture.levels[entry * 3 + static_cast<size_t>(channel)]));
-    }
+  std::vector<uint8_t> rgb = previewPixels(picture, scale);
   Magick::Blob blob;
   try {
     Magick::Image image;
@@ -169,33 +193,6 @@ bool writePreview(const std::string& path, const IndexedPicture& picture, int sc
   }
   if (!written) ::unlink(temporary.c_str());
   return written;
-}
-
-void makeSeamless(std::vector<Rgb>& pixels, int size) {
-  // How far in from each edge the mirror image is blended in: half of it at the
-  // edge itself, fading to none.
-  const int band = std::max(size / 5, 1);
-  auto mirrorShare = [&](int at) {
-    int fromEdge = std::min(at, size - 1 - at);
-    if (fromEdge >= band) return 0.0f;
-    float t = static_cast<float>(fromEdge) / static_cast<float>(band);
-    return 0.5f * (1.0f - t * t * (3.0f - 2.0f * t));
-  };
-  auto blend = [](const Rgb& a, const Rgb& b, float share) {
-    return Rgb{a.red + (b.red - a.red) * share, a.green + (b.green - a.green) * share,
-               a.blue + (b.blue - a.blue) * share};
-  };
-  auto at = [size](int x, int y) {
-    return static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x);
-  };
-  std::vector<Rgb> source = pixels;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x)
-      pixels[at(x, y)] = blend(source[at(x, y)], source[at(size - 1 - x, y)], mirrorShare(x));
-  source = pixels;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x)
-      pixels[at(x, y)] = blend(source[at(x, y)], source[at(x, size - 1 - y)], mirrorShare(y));
 }
 
 }  // namespace convert

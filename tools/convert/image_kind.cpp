@@ -1,0 +1,196 @@
+#include "image_kind.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace convert {
+
+namespace {
+
+bool startsWith(const uint8_t* bytes, size_t size, const char* text, size_t length) {
+  return size >= length && std::memcmp(bytes, text, length) == 0;
+}
+template <size_t N>
+bool startsWith(const uint8_t* bytes, size_t size, const char (&text)[N]) {
+  return startsWith(bytes, size, text, N - 1);
+}
+
+bool isBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// A TGA file has no signature: its 18-byte header must make sense instead.
+bool looksLikeTga(const uint8_t* b, size_t size) {
+  if (size < 18) return false;
+  const uint8_t mapType = b[1], type = b[2], depth = b[16];
+  const bool mapped = type == 1 || type == 9;
+  const bool typeKnown = mapped || type == 2 || type == 3 || type == 10 || type == 11;
+  if (!typeKnown || mapType > 1 || mapped != (mapType == 1)) return false;
+  const int width = b[12] | b[13] << 8, height = b[14] | b[15] << 8;
+  const bool depthKnown = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+  const int mapDepth = b[7];
+  return width > 0 && height > 0 && depthKnown && (b[17] & 0xC0) == 0 &&
+         (!mapped || mapDepth == 15 || mapDepth == 16 || mapDepth == 24 || mapDepth == 32);
+}
+
+// Text that starts, after blanks and a byte-order mark, with `word`, in any case.
+bool textStartsWith(const uint8_t* b, size_t size, const char* word) {
+  size_t at = startsWith(b, size, "\xEF\xBB\xBF") ? 3 : 0;
+  while (at < size && isBlank(b[at])) ++at;
+  for (size_t i = 0; word[i]; ++i, ++at) {
+    if (at >= size) return false;
+    uint8_t c = b[at];
+    if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+    if (c != static_cast<uint8_t>(word[i])) return false;
+  }
+  return true;
+}
+
+uint32_t bigEndian(const uint8_t* b, int count) {
+  uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value = value << 8 | b[i];
+  return value;
+}
+uint32_t littleEndian(const uint8_t* b, int count) {
+  uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | b[i];
+  return value;
+}
+
+// The sides in a JPEG's first start-of-frame segment.
+void jpegSides(const uint8_t* b, size_t size, ImageKind& kind) {
+  size_t at = 2;
+  while (at + 9 <= size) {
+    if (b[at] != 0xFF) return;
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    const bool startOfFrame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (startOfFrame) {
+      kind.height = bigEndian(b + at + 5, 2);
+      kind.width = bigEndian(b + at + 7, 2);
+      return;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      at += 2;
+      continue;
+    }
+    at += 2 + bigEndian(b + at + 2, 2);
+  }
+}
+
+// A PNM's width and height: the first two numbers after the magic, between
+// blanks and comments.
+void pnmSides(const uint8_t* b, size_t size, ImageKind& kind) {
+  if (b[1] == '7') return;  // PAM's header is made of named fields
+  int64_t number[2] = {0, 0};
+  size_t at = 2;
+  for (int64_t& n : number) {
+    for (;;) {
+      while (at < size && isBlank(b[at])) ++at;
+      if (at < size && b[at] == '#') {
+        while (at < size && b[at] != '\n' && b[at] != '\r') ++at;
+        continue;
+      }
+      break;
+    }
+    if (at >= size || b[at] < '0' || b[at] > '9') return;
+    while (at < size && b[at] >= '0' && b[at] <= '9' && n < (int64_t{1} << 40))
+      n = n * 10 + (b[at++] - '0');
+  }
+  kind.width = number[0];
+  kind.height = number[1];
+}
+
+void webpSides(const uint8_t* b, size_t size, ImageKind& kind) {
+  if (size >= 30 && std::memcmp(b + 12, "VP8X", 4) == 0) {
+    kind.width = littleEndian(b + 24, 3) + 1;
+    kind.height = littleEndian(b + 27, 3) + 1;
+  } else if (size >= 25 && std::memcmp(b + 12, "VP8L", 4) == 0) {
+    uint32_t bits = littleEndian(b + 21, 4);
+    kind.width = (bits & 0x3FFF) + 1;
+    kind.height = (bits >> 14 & 0x3FFF) + 1;
+  } else if (size >= 30 && std::memcmp(b + 12, "VP8 ", 4) == 0) {
+    kind.width = littleEndian(b + 26, 2) & 0x3FFF;
+    kind.height = littleEndian(b + 28, 2) & 0x3FFF;
+  }
+}
+
+ImageKind withSides(ImageKind kind, const uint8_t* b, size_t size) {
+  const std::string_view coder = kind.coder;
+  if (coder == "PNG" && size >= 24) {
+    kind.width = bigEndian(b + 16, 4);
+    kind.height = bigEndian(b + 20, 4);
+  } else if (coder == "GIF" && size >= 10) {
+    kind.width = littleEndian(b + 6, 2);
+    kind.height = littleEndian(b + 8, 2);
+  } else if (coder == "BMP") {
+    if (littleEndian(b + 14, 4) == 12) {  // the old OS/2 header
+      kind.width = littleEndian(b + 18, 2);
+      kind.height = littleEndian(b + 20, 2);
+    } else {
+      kind.width = std::abs(static_cast<int64_t>(static_cast<int32_t>(littleEndian(b + 18, 4))));
+      kind.height = std::abs(static_cast<int64_t>(static_cast<int32_t>(littleEndian(b + 22, 4))));
+    }
+  } else if (coder == "TGA") {
+    kind.width = littleEndian(b + 12, 2);
+    kind.height = littleEndian(b + 14, 2);
+  } else if (coder == "JPEG") {
+    jpegSides(b, size, kind);
+  } else if (coder == "PNM") {
+    pnmSides(b, size, kind);
+  } else if (coder == "WEBP") {
+    webpSides(b, size, kind);
+  }
+  return kind;
+}
+
+ImageKind kindOf(const uint8_t* b, size_t size) {
+  // Decoded: raster formats whose decoders read nothing but the file's bytes.
+  if (startsWith(b, size, "\x89PNG\r\n\x1A\n")) return {"PNG", "PNG"};
+  if (startsWith(b, size, "\xFF\xD8\xFF")) return {"JPEG", "JPEG"};
+  if (startsWith(b, size, "GIF87a") || startsWith(b, size, "GIF89a")) return {"GIF", "GIF"};
+  if (startsWith(b, size, "BM") && size >= 26) return {"BMP", "BMP"};
+  if (startsWith(b, size, "II*\0") || startsWith(b, size, "MM\0*") ||
+      startsWith(b, size, "II+\0") || startsWith(b, size, "MM\0+"))
+    return {"TIFF", "TIFF"};
+  if (size >= 12 && startsWith(b, size, "RIFF") && std::memcmp(b + 8, "WEBP", 4) == 0)
+    return {"WEBP", "WebP"};
+  if (size >= 3 && b[0] == 'P' && b[1] >= '1' && b[1] <= '7' && isBlank(b[2]))
+    return {"PNM", "PNM"};
+
+  // Refused: documents, vector drawings and scripts, which the image library
+  // hands to other programs or which can name other files.
+  if (startsWith(b, size, "%PDF")) return {nullptr, "PDF"};
+  if (startsWith(b, size, "%!") || startsWith(b, size, "\xC5\xD0\xD3\xC6"))
+    return {nullptr, "PostScript"};
+  if (textStartsWith(b, size, "<svg") || textStartsWith(b, size, "<?xml"))
+    return {nullptr, "SVG or other XML"};
+  if (textStartsWith(b, size, "<!doctype") || textStartsWith(b, size, "<html"))
+    return {nullptr, "HTML"};
+  if (textStartsWith(b, size, "push graphic-context") || textStartsWith(b, size, "viewbox"))
+    return {nullptr, "MVG"};
+  if (textStartsWith(b, size, "digraph") || textStartsWith(b, size, "strict graph") ||
+      textStartsWith(b, size, "strict digraph") || textStartsWith(b, size, "graph {") ||
+      textStartsWith(b, size, "graph{"))
+    return {nullptr, "DOT"};
+  if (startsWith(b, size,
+                 "\x1B"
+                 "E") ||
+      startsWith(b, size, "\x1B%-12345X"))
+    return {nullptr, "PCL"};
+
+  if (looksLikeTga(b, size)) return {"TGA", "TGA"};
+  return {};
+}
+
+}  // namespace
+
+ImageKind imageKindOf(const uint8_t* bytes, size_t size) {
+  ImageKind kind = kindOf(bytes, size);
+  return kind.coder ? withSides(kind, bytes, size) : kind;
+}
+
+}  // namespace convert

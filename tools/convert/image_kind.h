@@ -1,0 +1,25 @@
+// What kind of file an image file is, by the bytes it begins with (never by its
+// name): one of the raster formats the converter decodes, or a kind it refuses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace convert {
+
+struct ImageKind {
+  const char* coder = nullptr;  // the image library's decoder for it; null: not decoded
+  const char* name = nullptr;   // what to call it in a message; null: not a kind known here
+  // The sides its header states, when it states them where they can be read
+  // here; 0 when not.
+  int64_t width = 0, height = 0;
+};
+
+// The raster formats decoded, for messages.
+inline constexpr const char* kAcceptedKinds = "PNG, JPEG, GIF, BMP, TIFF, WebP, PNM and TGA";
+
+// The kind of the file that begins with `bytes` (`size` of them: the whole file,
+// or as much of it as holds the header).
+ImageKind imageKindOf(const uint8_t* bytes, size_t size);
+
+}  // namespace convert
