@@ -18,7 +18,10 @@ if [ "$status" -ne 0 ]; then
   echo "$(basename "$program"): FAILED (status $status); the input is in $work/" >&2
   exit 1
 fi
-# libFuzzer's last progress line: executions, coverage (cov: edges, ft: features),
-# corpus and executions per second.
+# libFuzzer's last progress line: runs so far, coverage (cov: edges, ft: features)
+# and the corpus; the runs a second over all processes come from its run count.
 last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1)
-echo "$(basename "$program"): $seconds s on $jobs process(es): $last"
+runs=$(echo "$last" | sed -E 's/^#([0-9]+).*/\1/')
+coverage=$(echo "$last" | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9/]+b?')
+echo "$(basename "$program"): $runs runs in $seconds s on $jobs process(es)," \
+  "$((runs / seconds)) runs/s; $coverage"
