@@ -6,12 +6,14 @@
 # make bench    the benchmarks
 #
 # NO_INSTALL=1 skips installing packages (scripts/install-deps.sh says which are needed).
+# make fuzz     the libFuzzer targets, each FUZZ_SECONDS (default 60) on all cores
 
 BUILD := build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps deps-build deps-test demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
+.PHONY: fuzz fuzz-build test-fuzz
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -28,7 +30,7 @@ deps-test deps:
 demo: deps-build all
 	./scripts/demo.sh $(BUILD)
 
-SUITES := plain asan tsan dos
+SUITES := plain asan tsan dos fuzz
 
 test: deps-test
 	BUILD=$(BUILD) ./scripts/run-suites.sh $(SUITES)
@@ -57,6 +59,31 @@ test-dos: dos
 	cmake --build $(BUILD)/dos/test -j $(JOBS) --target vistador_dos_tests
 	cd $(BUILD)/dos/test && ctest --output-on-failure -j $(JOBS) -L dos
 # ---- end of DOS ----
+
+# ---- Fuzzing: the libFuzzer targets of tests/fuzz in a clang build of their own ----
+FUZZ_BUILD := $(BUILD)/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(shell nproc)
+FUZZ_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVISTADOR_FUZZ=ON -DVISTADOR_BENCH=OFF \
+  -DVISTADOR_SANITIZE=fuzzer-no-link,address,undefined \
+  -DCMAKE_CXX_FLAGS=-fsanitize-coverage-ignorelist=$(CURDIR)/tests/fuzz/coverage_ignorelist.txt
+
+fuzz-build:
+	cmake -S . -B $(FUZZ_BUILD) $(FUZZ_FLAGS) >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vistador_fuzz_targets
+
+# Each target in turn on FUZZ_JOBS processes; its corpus grows in $(FUZZ_BUILD)/runs.
+fuzz: deps-test fuzz-build
+	while read -r program corpus; do \
+	  tests/fuzz/run-fuzz.sh $$program tests/fuzz/corpus/$$corpus $(FUZZ_BUILD)/runs/$$corpus \
+	    $(FUZZ_SECONDS) $(FUZZ_JOBS) || exit 1; \
+	done < $(FUZZ_BUILD)/fuzz-targets.txt
+
+# The smoke run of make test: every seed, then a few seconds of each target.
+test-fuzz: fuzz-build
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz
+# ---- end of fuzzing ----
 
 gallery: deps-build all
 	./docs/gallery/make-gallery.sh $(BUILD)

@@ -1,10 +1,14 @@
 // DOS files on the host: error numbers, and nothing that could hang or write.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "platform/dos.h"
 #include "support.h"
@@ -78,6 +82,87 @@ TEST(DosFiles, ReadsSeeksAndSizes) {
   EXPECT_EQ(fileRead(handle, bytes, 1), 100);
   EXPECT_EQ(fileClose(handle), 0);
   EXPECT_EQ(fileClose(handle), 6);
+}
+
+TEST(DosFiles, HandlesAreTheProgramsOwnFifteen) {
+  pc::powerOn();
+  test::TempDir dir;
+  std::string path = dir.write("data", {1});
+  std::vector<FileHandle> handles;
+  for (int i = 0; i < 15; ++i) {
+    FileHandle handle = 0;
+    ASSERT_EQ(fileOpenRead(path.data(), static_cast<uint8_t>(path.size()), handle), 0);
+    handles.push_back(handle);
+  }
+  EXPECT_EQ(handles.front(), 5);  // 0 to 4 are the standard devices
+  EXPECT_EQ(handles.back(), 19);
+  FileHandle extra = 0;
+  EXPECT_EQ(fileOpenRead(path.data(), static_cast<uint8_t>(path.size()), extra), 4);
+  // Standard output, and numbers never handed out, are no file of the program's.
+  uint8_t byte = 0;
+  for (FileHandle other : {0, 1, 2, 4, 20, 0xFFFF}) EXPECT_EQ(fileRead(other, &byte, 1), 6);
+  EXPECT_EQ(fileClose(handles[3]), 0);
+  EXPECT_EQ(fileOpenRead(path.data(), static_cast<uint8_t>(path.size()), extra), 0);
+  EXPECT_EQ(extra, handles[3]);
+  pc::powerOn();  // a fresh machine has no file open
+  EXPECT_EQ(fileClose(handles[0]), 6);
+}
+
+int openDescriptors() {
+  int count = 0;
+  std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir("/proc/self/fd"), ::closedir);
+  while (dirent* entry = ::readdir(folder.get())) count += entry->d_name[0] != '.';
+  return count - 1;  // the listing's own
+}
+
+// A run that stops with a run-time error leaves its asset file open; the files
+// close when the program ends, so one process can run it again and again.
+TEST(DosFiles, ProgramsLeftOpenFilesCloseWhenItEnds) {
+  test::TempDir dir;
+  struct Case {
+    std::string base;
+    std::string report;
+  };
+  const Case cases[] = {
+      {test::writeAssets(dir, {}, test::patternPalette(), "picture"),
+       "Runtime error 100 at 0002:0050."},
+      {test::writeAssets(dir, test::pictureFile(test::Bytes(64, 7)), {}, "palette"),
+       "Runtime error 100 at 0003:0050."},
+  };
+  test::CapturedOutput output;
+  ::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    // Room for a few descriptors more than now: a leak of one a run soon runs out.
+    rlim_t limit = static_cast<rlim_t>(openDescriptors() + 8);
+    rlimit low{limit, limit};
+    if (::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(99);
+    pc::powerOn();
+    pc::setStandardOutput(output.descriptor());
+    int lines = 0;
+    pc::observers().consoleWrite = [&](std::string_view bytes) {
+      for (char byte : bytes) lines += byte == '\n';
+      if (lines == 13) pc::deliverKeyboardByte(0x39);
+    };
+    for (int run = 0; run < 400; ++run) {
+      const Case& c = cases[run % 2];
+      lines = 0;
+      ::ftruncate(output.descriptor(), 0);
+      ::lseek(output.descriptor(), 0, SEEK_SET);
+      int status = pc::runProgram({c.base});
+      std::string expected = test::crlf(test::introLines(c.base)) + test::crlf({c.report});
+      if (status != 100 || output.text() != expected) {
+        std::fprintf(stderr, "run %d: status %d, output:\n%s\n", run, status,
+                     output.text().c_str());
+        ::_exit(1);
+      }
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -91,4 +91,56 @@ TEST(TextScreen, ConsoleBytesAreShownAsOnAPc) {
   EXPECT_EQ(pc::textPicture().row(0), "");
 }
 
+TEST(TextScreen, LineFeedCarriageReturnWrapAndScroll) {
+  std::string numbered;  // rows "0" to "24", the cursor left on the bottom row
+  for (int line = 0; line < 25; ++line) numbered += (line ? "\r\n" : "") + std::to_string(line);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::pair<int, std::string>> rows;
+    int cursorColumn, cursorRow;
+  };
+  const Case cases[] = {
+      {"a bare line feed keeps the column", "abc\ndef", {{0, "abc"}, {1, "   def"}}, 6, 1},
+      {"a bare carriage return goes back to column 0", "abcdef\rXY", {{0, "XYcdef"}}, 2, 0},
+      {"the 81st character wraps to the next row",
+       std::string(80, 'a') + "b",
+       {{0, std::string(80, 'a')}, {1, "b"}},
+       1,
+       1},
+      {"a line of exactly 80 is followed by an empty row",
+       std::string(80, 'a') + "\r\nc",
+       {{0, std::string(80, 'a')}, {1, ""}, {2, "c"}},
+       1,
+       2},
+      {"25 rows fill the screen without a scroll", numbered, {{0, "0"}, {24, "24"}}, 2, 24},
+      {"a line feed on row 25 scrolls up one row",
+       numbered + "\n",
+       {{0, "1"}, {23, "24"}, {24, ""}},
+       2,
+       24},
+      {"a bare line feed on row 25 keeps the column too",
+       numbered + "\nx",
+       {{0, "1"}, {23, "24"}, {24, "  x"}},
+       3,
+       24},
+      {"a wrap on the last character of the screen scrolls",
+       numbered + "\r" + std::string(80, 'z'),
+       {{0, "1"}, {23, std::string(80, 'z')}, {24, ""}},
+       0,
+       24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::powerOn();
+    test::CapturedOutput output;
+    pc::setStandardOutput(output.descriptor());
+    writeStandardOutput(c.bytes.data(), static_cast<uint16_t>(c.bytes.size()));
+    pc::TextPicture screen = pc::textPicture();
+    for (const auto& [row, text] : c.rows) EXPECT_EQ(screen.row(row), text) << "row " << row;
+    EXPECT_EQ(screen.cursorColumn, c.cursorColumn);
+    EXPECT_EQ(screen.cursorRow, c.cursorRow);
+  }
+}
+
 }  // namespace

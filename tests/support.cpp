@@ -92,28 +92,6 @@ std::string writeAssets(const TempDir& dir, const Bytes& picture, const Bytes& p
   return dir.file(name);
 }
 
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::vector<std::string> introLines(const std::string& base) {
-  return {"Vistador v1.0:",
-          "All coding by QUENLOR.",
-          "",
-          "",
-          "          My Email Address: ",
-          "          quenlor@vistador.example ",
-          "          No Source Code Available (yet).",
-          "          Hit Esc to exit Vistador. ",
-          "",
-          "",
-          "",
-          "          Filename:" + base + ".vga",
-          "          Press Space to continue. "};
-}
-
 RunResult runZoom(const std::vector<std::string>& arguments, uint32_t frames) {
   CapturedOutput output;
   ZoomSession session;

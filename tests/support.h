@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc.h"
+#include "program_texts.h"
 #include "zoom_session.h"
 
 namespace test {
@@ -57,11 +58,6 @@ Bytes patternPalette();
 // Writes BASE.vga and BASE.pal into the folder and returns BASE.
 std::string writeAssets(const TempDir& dir, const Bytes& picture, const Bytes& palette,
                         const std::string& name = "pic");
-
-// The program's console lines joined with CR LF, each ending with CR LF.
-std::string crlf(const std::vector<std::string>& lines);
-// The 13 intro lines for this base name.
-std::vector<std::string> introLines(const std::string& base);
 
 struct RunResult {
   int status;

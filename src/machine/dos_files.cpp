@@ -4,6 +4,11 @@
 // refused with "access denied", and nothing is opened in a way that could block.
 // The host hands the whole name to the file system (up to 255 bytes); it has no
 // 79-character path limit of its own.
+//
+// Handles are DOS's: the program's files get handles 5 to 19 (0 to 4 are the
+// standard devices), each standing for a host descriptor of its own, so a program
+// can reach only the files it opened. When the program ends, DOS closes every file
+// it left open; so does runProgram, however the program ended.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +17,21 @@
 #include <string>
 
 #include "dos_errors.h"
+#include "machine.h"
 #include "platform/dos.h"
 
 namespace pc {
 namespace {
+
+constexpr FileHandle kFirstFileHandle = 5;
+constexpr int kFileHandles = 15;
+// The host descriptor behind each of the program's handles, -1 when free.
+int openDescriptors[kFileHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+int descriptorOf(FileHandle handle) {
+  if (handle < kFirstFileHandle || handle >= kFirstFileHandle + kFileHandles) return -1;
+  return openDescriptors[handle - kFirstFileHandle];
+}
 
 // DOS tells a missing file (2) from a missing directory on its way (3).
 uint16_t missingNameError(const std::string& path) {
@@ -28,6 +44,17 @@ uint16_t missingNameError(const std::string& path) {
 }
 
 }  // namespace
+
+namespace internal {
+
+void closeProgramFiles() {
+  for (int& descriptor : openDescriptors) {
+    if (descriptor >= 0) ::close(descriptor);
+    descriptor = -1;
+  }
+}
+
+}  // namespace internal
 }  // namespace pc
 
 uint16_t fileOpenRead(const char* name, uint8_t length, FileHandle& handle) {
@@ -43,32 +70,41 @@ uint16_t fileOpenRead(const char* name, uint8_t length, FileHandle& handle) {
     ::close(descriptor);
     return pc::kAccessDenied;
   }
-  if (descriptor > 0xFFFF) {
-    ::close(descriptor);
-    return pc::kTooManyOpenFiles;
+  for (int slot = 0; slot < pc::kFileHandles; ++slot) {
+    if (pc::openDescriptors[slot] < 0) {
+      pc::openDescriptors[slot] = descriptor;
+      handle = static_cast<FileHandle>(pc::kFirstFileHandle + slot);
+      return 0;
+    }
   }
-  handle = static_cast<FileHandle>(descriptor);
-  return 0;
+  ::close(descriptor);
+  return pc::kTooManyOpenFiles;
 }
 
 uint16_t fileSeek(FileHandle handle, uint32_t position) {
-  if (::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0)
+  int descriptor = pc::descriptorOf(handle);
+  if (descriptor < 0) return pc::kInvalidHandle;
+  if (::lseek(descriptor, static_cast<off_t>(position), SEEK_SET) < 0)
     return pc::dosErrorFromErrno(errno);
   return 0;
 }
 
 uint16_t fileSize(FileHandle handle, uint32_t& size) {
+  int descriptor = pc::descriptorOf(handle);
+  if (descriptor < 0) return pc::kInvalidHandle;
   struct stat status {};
-  if (::fstat(handle, &status) != 0) return pc::dosErrorFromErrno(errno);
+  if (::fstat(descriptor, &status) != 0) return pc::dosErrorFromErrno(errno);
   // DOS sizes are 32 bits; a larger host file counts as the largest DOS file.
   size = status.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(status.st_size);
   return 0;
 }
 
 uint16_t fileRead(FileHandle handle, uint8_t* bytes, uint16_t count) {
+  int descriptor = pc::descriptorOf(handle);
+  if (descriptor < 0) return pc::kInvalidHandle;
   size_t got = 0;
   while (got < count) {
-    ssize_t n = ::read(handle, bytes + got, count - got);
+    ssize_t n = ::read(descriptor, bytes + got, count - got);
     if (n == 0) return pc::kReadPastEnd;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -80,6 +116,10 @@ uint16_t fileRead(FileHandle handle, uint8_t* bytes, uint16_t count) {
 }
 
 uint16_t fileClose(FileHandle handle) {
-  if (::close(handle) != 0 && errno != EINTR) return pc::dosErrorFromErrno(errno);
+  int descriptor = pc::descriptorOf(handle);
+  if (descriptor < 0) return pc::kInvalidHandle;
+  // The handle is free whatever the host says: a failed close leaves no descriptor.
+  pc::openDescriptors[handle - pc::kFirstFileHandle] = -1;
+  if (::close(descriptor) != 0 && errno != EINTR) return pc::dosErrorFromErrno(errno);
   return 0;
 }

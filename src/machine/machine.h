@@ -24,4 +24,7 @@ bool interruptPortRead(uint16_t port, uint8_t& value);
 void resetPorts();
 void resetConsole();
 
+// DOS closes the files a program left open when it ends.
+void closeProgramFiles();
+
 }  // namespace pc::internal

@@ -38,6 +38,7 @@ void powerOn() {
   internal::resetInterrupts();
   internal::resetPorts();
   internal::resetConsole();
+  internal::closeProgramFiles();
   currentObservers = Observers{};
   core::watchedVideoOffset = -1;
   core::quitRequested.store(false);
@@ -50,6 +51,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   core::onProgramThread = true;
   int status = shell::runToExit(vistadorMain);
   core::onProgramThread = false;
+  internal::closeProgramFiles();
   return status;
 }
 

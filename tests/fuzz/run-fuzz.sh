@@ -1,0 +1,27 @@
+#!/bin/sh
+# Runs one libFuzzer target: every seed first, then mutations for SECONDS on JOBS
+# processes. What it finds goes to WORK/corpus (kept between runs unless "fresh"),
+# a failing input to WORK/; the last line says how it went.
+#   run-fuzz.sh PROGRAM SEEDS WORK SECONDS JOBS [fresh]
+set -eu
+program=$1 seeds=$2 work=$3 seconds=$4 jobs=$5
+[ "${6:-}" = fresh ] && rm -rf "$work"
+mkdir -p "$work/corpus"
+if [ "$jobs" -gt 1 ]; then parallel="-fork=$jobs"; else parallel=""; fi
+
+status=0
+# shellcheck disable=SC2086
+"$program" $parallel -max_total_time="$seconds" -print_final_stats=1 \
+  -artifact_prefix="$work/" "$work/corpus" "$seeds" >"$work/log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  tail -n 60 "$work/log"
+  echo "$(basename "$program"): FAILED (status $status); the input is in $work/" >&2
+  exit 1
+fi
+# libFuzzer's last progress line: runs so far, coverage (cov: edges, ft: features)
+# and the corpus; the runs a second over all processes come from its run count.
+last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1)
+runs=$(echo "$last" | sed -E 's/^#([0-9]+).*/\1/')
+coverage=$(echo "$last" | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9/]+b?')
+echo "$(basename "$program"): $runs runs in $seconds s on $jobs process(es)," \
+  "$((runs / seconds)) runs/s; $coverage"
