@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         rgb.push_back(static_cast<uint8_t>(std::clamp(std::lround(channel), 0L, 255L)));
     }
   std::string error;
-  if (!writeRgbPng(argv[1], width, height, rgb, error)) {
+  if (!writeRgbPng({argv[1]}, width, height, rgb, error)) {
     std::fprintf(stderr, "make_photo: %s\n", error.c_str());
     return 73;
   }

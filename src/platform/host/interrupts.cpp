@@ -120,6 +120,8 @@ void haltUntilInterrupt() {
   uint64_t seen = interruptGeneration;
   wake.wait_for(lock, std::chrono::milliseconds(10),
                 [seen] { return interruptGeneration != seen; });
+  lock.unlock();
+  if (auto& observer = observers().clockCheckIn) observer(true);
 }
 
 }  // namespace core

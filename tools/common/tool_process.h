@@ -1,0 +1,32 @@
+// What every tool's process does first and last: its name in messages, standard
+// descriptors that are always there, the end of a run cut short by a signal, and
+// a check that nothing written to standard output or error was lost.
+#pragma once
+
+#include <sys/types.h>
+
+namespace tool {
+
+// For the tool's main, before anything else. A closed standard descriptor (0, 1
+// or 2) gets /dev/null opened for reading in its place, so that no file the tool
+// opens lands there and every write to it fails and counts. SIGPIPE is ignored (a
+// reader gone is a failed write). SIGINT, SIGTERM and SIGHUP remove the temporary
+// files still open, say "NAME: interrupted" on standard error and end the process
+// as killed by that signal (status 130, 143 and 129 in a shell).
+void prepareProcess(const char* name);
+
+// The permissions an ordinary new file gets: 0666 less the umask.
+mode_t newFileMode();
+
+// Flushes standard output and error; false when anything written to either was
+// lost (closed, full, the reader gone).
+bool standardStreamsWritten();
+
+// Keeps SIGINT, SIGTERM and SIGHUP away from the calling thread for good, so that
+// they always reach the main thread (for worker threads).
+void blockStopSignals();
+
+// "NAME VERSION", the line --version prints.
+void printVersion(const char* name);
+
+}  // namespace tool
