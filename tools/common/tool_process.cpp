@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "temporary_names.h"
 
@@ -81,5 +82,22 @@ void blockStopSignals() {
 }
 
 void printVersion(const char* name) { std::printf("%s %s\n", name, VISTADOR_VERSION); }
+
+int answerHelpOrVersion(int argc, char** argv, const char* name, const char* synopsis) {
+  if (argc != 2) return -1;
+  const std::string_view word = argv[1];
+  if (word == "--help" || word == "-h")
+    std::fputs(synopsis, stdout);
+  else if (word == "--version")
+    printVersion(name);
+  else
+    return -1;
+  return standardStreamsWritten() ? 0 : 74;
+}
+
+int usageError(const char* name, const char* problem, const char* synopsis) {
+  std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more.\n", name, problem, synopsis, name);
+  return 64;
+}
 
 }  // namespace tool

@@ -29,4 +29,13 @@ void blockStopSignals();
 // "NAME VERSION", the line --version prints.
 void printVersion(const char* name);
 
+// For the small tools: a lone --help prints `synopsis` on standard output and a
+// lone --version the version line; then the status to exit with (0, or 74 when
+// the output was lost). -1 for any other command line.
+int answerHelpOrVersion(int argc, char** argv, const char* name, const char* synopsis);
+
+// A bad command line: "NAME: PROBLEM", the synopsis and where to read more on
+// standard error; returns 64.
+int usageError(const char* name, const char* problem, const char* synopsis);
+
 }  // namespace tool
