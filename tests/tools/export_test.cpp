@@ -268,6 +268,8 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
       {"range alone", {"--from", "1", "--to", "2"}, 64, "need --gif FILE or --out"},
       {"no folder", {"--gif", "@/none/a.gif", "--from", "1", "--to", "2"}, 73, "cannot write"},
       {"gif a folder", {"--gif", "@", "--from", "1", "--to", "2"}, 73, "it is a folder"},
+      // The user's own name, before the program runs.
+      {"no png folder", {"--out", "@/none/p", "--frame", "4"}, 73, "/none/p-4.png: No such file"},
       // The program stops at its picture file: its status, and no animation.
       {"program fails",
        {"--gif", "@/a.gif", "--from", "0", "--to", "5"},
@@ -283,6 +285,9 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
       arguments.push_back(argument[0] == '@' ? dir.path() + argument.substr(1) : argument);
     tools::Run outcome = record(arguments);
     EXPECT_EQ(outcome.status, c.status);
+    if (c.status == 64 || c.status == 73) {
+      EXPECT_EQ(outcome.output, "");
+    }
     EXPECT_EQ(outcome.errors.rfind("vistador-record: ", 0), 0u) << outcome.errors;
     EXPECT_NE(outcome.errors.substr(0, outcome.errors.find('\n')).find(c.says), std::string::npos)
         << outcome.errors;
