@@ -18,6 +18,16 @@ ColorMapObject* colourMap(const std::array<uint8_t, 768>& palette) {
   return map;
 }
 
+// Closes the encoder. The colour table of the last image stays with the encoder,
+// and not every giflib frees it on closing.
+int closeGif(GifFileType* gif, int* code) {
+  if (gif->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+  }
+  return EGifCloseFile(gif, code);
+}
+
 struct Rectangle {
   int left, top, width, height;
 };
@@ -87,6 +97,11 @@ int putFrame(GifFileType* gif, const FramePicture* previous, const FramePicture&
   ColorMapObject* local = nullptr;
   if (frame.palette != globalPalette && (local = colourMap(frame.palette)) == nullptr)
     return GIF_ERROR;
+  // giflib drops the table of the image before without freeing it.
+  if (gif->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+  }
   int status = EGifPutImageDesc(gif, area.left, area.top, area.width, area.height, false, local);
   if (local != nullptr) GifFreeMapObject(local);
   if (status == GIF_ERROR) return GIF_ERROR;
@@ -133,7 +148,7 @@ bool compressFrame(const FramePicture* previous, const FramePicture& frame,
   const size_t screen = bytes.size();
   made = made && putFrame(gif, previous, frame, globalPalette, delay) == GIF_OK;
   const size_t end = bytes.size();
-  EGifCloseFile(gif, &code);
+  closeGif(gif, &code);
   bytes.resize(end);
   bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(screen));
   return made;
@@ -209,7 +224,7 @@ bool GifAnimation::add(FramePicture picture, int delay, std::string& error) {
       int code = 0;
       GifFileType* gif = EGifOpen(&memory, GifSink::write, &code);
       bool made = gif != nullptr && putScreen(gif, width_, height_, globalPalette_) == GIF_OK;
-      if (gif != nullptr) EGifCloseFile(gif, &code);
+      if (gif != nullptr) closeGif(gif, &code);
       if (!made) return failed(error, E_GIF_ERR_NOT_ENOUGH_MEM);
       screen.pop_back();  // the trailer that closing added
       if (!file_.write(screen.data(), screen.size(), error)) return failed(error, 0);
@@ -306,7 +321,7 @@ bool GifAnimation::finish(bool replace, std::string& error) {
   }
   if (gif_ != nullptr) {
     int code = 0;
-    int status = EGifCloseFile(gif_, &code);
+    int status = closeGif(gif_, &code);
     gif_ = nullptr;
     if (status == GIF_ERROR) return failed(error, code);
   } else {
@@ -334,7 +349,7 @@ void GifAnimation::abandon() {
   if (!workers_.empty()) stopWorkers();
   if (gif_ != nullptr) {
     int ignored = 0;
-    EGifCloseFile(gif_, &ignored);
+    closeGif(gif_, &ignored);
     gif_ = nullptr;
   }
   file_.abandon();
