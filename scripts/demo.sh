@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the demo on the sample picture: in its window on a desktop; on a machine
-# without a display, headless, recording a few frames of the zoom as PNGs.
+# without a display, headless, recording frames of the zoom as a 4:3 monitor
+# shows them, and a short looping GIF of it.
 set -eu
 build=${1:-build}
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -9,9 +10,14 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 out="$build/demo"
 mkdir -p "$out"
+frames="1 60 93 186 259"
 echo "No display here: recording the zoom headless instead."
-"$build/vistador-record" assets/jupiter --frame 0 --frame 1 --frame 60 --frame 93 --frame 186 \
-  --out "$out/jupiter"
+set --
+for frame in $frames; do set -- "$@" --frame "$frame"; done
+"$build/vistador-record" assets/jupiter "$@" --aspect --out "$out/jupiter" --force >/dev/null
+"$build/vistador-record" assets/jupiter --gif "$out/jupiter-zoom.gif" --from 1 --to 105 --step 3 \
+  --aspect --force >/dev/null
 echo
-echo "Frames of the zoom of assets/jupiter are in $out/:"
-ls -1 "$out"/jupiter-*.png
+echo "Frames of the zoom of assets/jupiter, in frame order:"
+for frame in $frames; do echo "  $out/jupiter-$frame.png"; done
+echo "Open $out/jupiter-zoom.gif to watch the zoom (3 seconds, looping)."

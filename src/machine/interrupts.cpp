@@ -104,6 +104,7 @@ namespace core {
 void haltUntilInterrupt() {
   ++halts;
   shell::waitForInterrupt();
+  if (auto& observer = observers().clockCheckIn) observer(true);
 }
 
 }  // namespace core

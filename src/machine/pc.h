@@ -50,8 +50,17 @@ struct Observers {
   std::function<void(uint16_t port, uint8_t value)> portWrite;
   std::function<void(uint8_t number)> vectorSet;    // after an interrupt vector changed
   std::function<void(uint16_t offset)> videoWatch;  // after a write to the watched offset
+  // The processor's clock: at each check-in (every 4096 display memory writes,
+  // kWorkPerCheckIn) and after each halt (kHaltTime at most, waiting for an
+  // interrupt), so that a host can measure the PC's time.
+  std::function<void(bool halted)> clockCheckIn;
 };
 Observers& observers();
+
+// What one clock check-in stands for: display memory writes, or the longest halt
+// in seconds.
+inline constexpr uint64_t kWorkPerCheckIn = 4096;
+inline constexpr double kHaltTime = 0.010;
 
 // Reports writes to one display memory offset to observers().videoWatch; -1 for none.
 void watchVideoOffset(int32_t offset);

@@ -43,6 +43,7 @@ void quitOnHostRequest() {
 
 void paceProcessor() {
   if (quitRequested.load(std::memory_order_relaxed)) quitOnHostRequest();
+  if (auto& observer = observers().clockCheckIn) observer(false);
   double rate = writesPerSecond.load(std::memory_order_relaxed);
   if (rate <= 0) return;
   double now = shell::secondsNow();

@@ -268,6 +268,8 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
       {"range alone", {"--from", "1", "--to", "2"}, 64, "need --gif FILE or --out"},
       {"no folder", {"--gif", "@/none/a.gif", "--from", "1", "--to", "2"}, 73, "cannot write"},
       {"gif a folder", {"--gif", "@", "--from", "1", "--to", "2"}, 73, "it is a folder"},
+      // The user's own name, before the program runs.
+      {"no png folder", {"--out", "@/none/p", "--frame", "4"}, 73, "/none/p-4.png: No such file"},
       // The program stops at its picture file: its status, and no animation.
       {"program fails",
        {"--gif", "@/a.gif", "--from", "0", "--to", "5"},
@@ -283,11 +285,112 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
       arguments.push_back(argument[0] == '@' ? dir.path() + argument.substr(1) : argument);
     tools::Run outcome = record(arguments);
     EXPECT_EQ(outcome.status, c.status);
+    if (c.status == 64 || c.status == 73) {
+      EXPECT_EQ(outcome.output, "");
+    }
     EXPECT_EQ(outcome.errors.rfind("vistador-record: ", 0), 0u) << outcome.errors;
     EXPECT_NE(outcome.errors.substr(0, outcome.errors.find('\n')).find(c.says), std::string::npos)
         << outcome.errors;
     EXPECT_EQ(tools::listing(dir.path()), before);
   }
+}
+
+// Frames that change in every way the encoder tells apart: not at all, in a
+// corner, everywhere, in their colour registers (back to the first frame's too).
+std::vector<FramePicture> mixedFrames() {
+  std::vector<FramePicture> frames;
+  FramePicture frame;
+  frame.width = 64;
+  frame.height = 48;
+  frame.pixels.resize(64 * 48);
+  for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = static_cast<uint8_t>(i * 7);
+  for (size_t i = 0; i < 768; ++i) frame.palette[i] = static_cast<uint8_t>(i / 3);
+  const std::array<uint8_t, 768> first = frame.palette;
+  for (int n = 0; n < 40; ++n) {
+    switch (n % 5) {
+      case 1:  // a corner
+        frame.pixels[static_cast<size_t>(n) * 64 + 3] ^= 0x55;
+        break;
+      case 2:  // everywhere
+        for (uint8_t& pixel : frame.pixels) pixel = static_cast<uint8_t>(pixel * 5 + n);
+        break;
+      case 3:  // the registers
+        frame.palette[static_cast<size_t>(n)] ^= 0xFF;
+        break;
+      case 4:  // back to the first frame's registers
+        frame.palette = first;
+        break;
+      default:  // the same again
+        break;
+    }
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
+  const std::vector<FramePicture> frames = mixedFrames();
+  test::TempDir dir;
+  std::string files[4];
+  const unsigned jobs[4] = {1, 2, 3, 8};
+  for (int j = 0; j < 4; ++j) {
+    SCOPED_TRACE(jobs[j]);
+    GifAnimation gif;
+    std::string error;
+    const std::string path = dir.file("a" + std::to_string(jobs[j]) + ".gif");
+    ASSERT_TRUE(gif.open(path, 64, 48, jobs[j], error)) << error;
+    for (size_t n = 0; n < frames.size(); ++n)
+      ASSERT_TRUE(gif.add(frames[n], frameDelay(n, 35), error)) << error;
+    ASSERT_TRUE(gif.finish(false, error)) << error;
+    files[j] = tools::contents(path);
+  }
+  for (int j = 1; j < 4; ++j) EXPECT_TRUE(files[j] == files[0]) << jobs[j] << " jobs";
+  // And the one-job file holds the frames.
+  DecodedGif gif = decodeGif(dir.file("a1.gif"));
+  ASSERT_EQ(gif.frames.size(), frames.size());
+  for (size_t n = 0; n < frames.size(); ++n) {
+    EXPECT_TRUE(gif.frames[n].pixels == frames[n].pixels) << n;
+    EXPECT_TRUE(std::equal(frames[n].palette.begin(), frames[n].palette.end(),
+                           gif.frames[n].palette.begin()))
+        << n;
+  }
+  // The whole zoom through the tool: one job and every core.
+  std::string zoom[2];
+  for (int j = 0; j < 2; ++j) {
+    const std::string path = dir.file("zoom" + std::to_string(j) + ".gif");
+    std::vector<std::string> arguments{kSample, "--gif", path, "--from", "0", "--to", "80"};
+    if (j == 0) arguments.insert(arguments.end(), {"--jobs", "1"});
+    tools::Run outcome = record(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    zoom[j] = tools::contents(path);
+  }
+  EXPECT_TRUE(zoom[0] == zoom[1]);
+}
+
+TEST(RecorderSession, GivesUpOnAFrameThatNeverComes) {
+  // Frames seen at an offset the zoom never writes: the session waits its
+  // patience in the PC's time, then asks the program to quit.
+  test::CapturedOutput output;
+  ZoomSession session;
+  session.standardOutput = output.descriptor();
+  session.frames = {5};
+  session.frameEndOffset = 50000;
+  session.patience = 2;
+  bool called = false;
+  session.onFrame = [&](uint32_t) { called = true; };
+  EXPECT_EQ(session.run({kSample}), 0);
+  EXPECT_TRUE(session.gaveUp);
+  EXPECT_TRUE(session.zoomStarted);
+  EXPECT_EQ(session.framesDrawn, 0u);
+  EXPECT_FALSE(called);
+  // A session with frames that do come never gives up.
+  ZoomSession patient;
+  patient.standardOutput = output.descriptor();
+  patient.frames = {5};
+  patient.patience = 2;
+  EXPECT_EQ(patient.run({kSample}), 0);
+  EXPECT_FALSE(patient.gaveUp);
+  EXPECT_EQ(patient.framesDrawn, 5u);
 }
 
 }  // namespace

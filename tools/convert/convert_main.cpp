@@ -12,8 +12,10 @@
 #include <string>
 
 #include "convert_pixels.h"
+#include "output_file.h"
 #include "picture_pair.h"
 #include "source_image.h"
+#include "tool_process.h"
 
 namespace {
 
@@ -22,21 +24,28 @@ constexpr int kUsage = 64;
 constexpr int kNotAnImage = 65;
 constexpr int kCannotRead = 66;
 constexpr int kCannotWrite = 73;
+constexpr int kOutputLost = 74;
 
-constexpr const char* kUsageText =
+constexpr const char* kSynopsis =
     "usage: vistador-convert IMAGE BASE [--fit] [--tile] [--dither none|floyd-steinberg] "
     "[--force]\n"
-    "                        [--preview FILE.png]\n"
+    "                        [--preview FILE.png]\n";
+
+constexpr const char* kHelp =
     "  writes BASE.vga and BASE.pal, the 128 x 128 picture of IMAGE in at most 256 colours\n"
     "  --fit     the whole image, padded with black (default: its centred square)\n"
     "  --tile    blend the edges so that the repeated picture has no seams\n"
     "  --dither  floyd-steinberg spreads each pixel's colour error to its neighbours\n"
     "            (default: none, the nearest colour)\n"
-    "  --force   replace an existing BASE.vga and BASE.pal\n"
-    "  --preview also write the picture as the VGA shows it, twice the size, as PNG\n";
+    "  --force   replace an existing BASE.vga, BASE.pal and preview\n"
+    "  --preview also write the picture as the VGA shows it, twice the size, as PNG\n"
+    "  --help, --version\n"
+    "Status: 0 done, 64 a bad command line, 65 not an image, 66 an image that cannot\n"
+    "be read, 73 a file that cannot be written, 74 output lost.\n";
 
 int usage(const std::string& problem) {
-  std::fprintf(stderr, "vistador-convert: %s\n%s", problem.c_str(), kUsageText);
+  std::fprintf(stderr, "vistador-convert: %s\n%sTry 'vistador-convert --help' for more.\n",
+               problem.c_str(), kSynopsis);
   return kUsage;
 }
 
@@ -52,6 +61,7 @@ bool endsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tool::prepareProcess("vistador-convert");
   std::vector<std::string> names;
   convert::Framing framing = convert::Framing::crop;
   convert::Dither dither = convert::Dither::none;
@@ -87,8 +97,12 @@ int main(int argc, char** argv) {
       else
         return usage("unknown dithering " + value + ": none or floyd-steinberg");
     } else if (word == "--help" || word == "-h") {
-      std::fputs(kUsageText, stdout);
-      return 0;
+      std::fputs(kSynopsis, stdout);
+      std::fputs(kHelp, stdout);
+      return tool::standardStreamsWritten() ? 0 : kOutputLost;
+    } else if (word == "--version") {
+      tool::printVersion("vistador-convert");
+      return tool::standardStreamsWritten() ? 0 : kOutputLost;
     } else {
       return usage("unknown option " + word);
     }
@@ -98,10 +112,16 @@ int main(int argc, char** argv) {
   // BASE names both files; a name given with either ending means the same.
   if (endsWith(base, ".vga") || endsWith(base, ".pal")) base.resize(base.size() - 4);
   if (base.empty() || base.back() == '/') return usage("BASE must name a file: " + names[1]);
+  // Every name the run will write, checked before any work.
+  std::string error;
+  for (const std::string& path : {base + ".vga", base + ".pal", preview}) {
+    if (path.empty()) continue;
+    if (!output::checkTarget(path, force, error) || !output::checkFolder(path, error))
+      return fail(kCannotWrite, error);
+  }
 
   convert::startImageLibrary(argv[0]);
   convert::DecodedImage decoded;
-  std::string error;
   switch (convert::decodeImage(image, decoded, error)) {
     case convert::ReadResult::read:
       break;
@@ -119,5 +139,5 @@ int main(int argc, char** argv) {
     return fail(kCannotWrite, error);
   std::printf("vistador-convert: wrote %s.vga and %s.pal (%d colours)\n", base.c_str(),
               base.c_str(), picture.coloursUsed);
-  return 0;
+  return tool::standardStreamsWritten() ? 0 : kOutputLost;
 }

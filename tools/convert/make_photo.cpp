@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "png_file.h"
+#include "tool_process.h"
 
 namespace {
 
@@ -144,10 +145,13 @@ struct Scene {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: make_photo FILE.png [WIDTH HEIGHT]\n");
-    return 64;
-  }
+  constexpr const char* kSynopsis =
+      "usage: make-photo FILE.png [WIDTH HEIGHT]\n"
+      "  draws the gallery's photograph (default 480 x 320)\n";
+  tool::prepareProcess("make-photo");
+  if (int status = tool::answerHelpOrVersion(argc, argv, "make-photo", kSynopsis); status >= 0)
+    return status;
+  if (argc != 2 && argc != 4) return tool::usageError("make-photo", "needs FILE.png", kSynopsis);
   int width = argc == 4 ? std::atoi(argv[2]) : 480, height = argc == 4 ? std::atoi(argv[3]) : 320;
   if (width < 16 || height < 16 || width > 8192 || height > 8192) {
     std::fprintf(stderr, "make_photo: WIDTH and HEIGHT from 16 to 8192\n");
@@ -163,7 +167,7 @@ int main(int argc, char** argv) {
         rgb.push_back(static_cast<uint8_t>(std::clamp(std::lround(channel), 0L, 255L)));
     }
   std::string error;
-  if (!writeRgbPng(argv[1], width, height, rgb, error)) {
+  if (!writeRgbPng({argv[1]}, width, height, rgb, error)) {
     std::fprintf(stderr, "make_photo: %s\n", error.c_str());
     return 73;
   }

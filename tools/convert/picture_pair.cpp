@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture_files.h"
+#include "output_file.h"
 
 namespace convert {
 
@@ -19,56 +20,29 @@ std::string because(const std::string& path) {
   return "cannot write " + path + ": " + std::strerror(errno);
 }
 
-// A complete new file beside `target`, under a name of its own; empty on failure.
-std::string writeBeside(const std::string& target, const std::vector<uint8_t>& bytes,
-                        std::string& error) {
-  std::string name = target + ".XXXXXX";
-  int descriptor = ::mkstemp(name.data());
-  if (descriptor < 0) {
-    error = because(target);
-    return "";
-  }
-  // The permissions an ordinary new file would get.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool written = ::fchmod(descriptor, 0666 & ~mask) == 0;
-  for (size_t done = 0; written && done < bytes.size();) {
-    ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      written = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  written = written && ::fsync(descriptor) == 0;
-  if (!written) error = because(target);
-  if (::close(descriptor) != 0 && written) {
-    error = because(target);
-    written = false;
-  }
-  if (!written) {
-    ::unlink(name.c_str());
-    return "";
-  }
-  return name;
-}
-
 // One new file moved into place. What was there before is kept under the new
 // file's temporary name until the pair is complete, so that it can be put back.
 struct Placement {
-  std::string target, temporary;
-  bool replaced = false;  // the old file now lives at `temporary`
+  output::OutputFile file;
+  bool replaced = false;  // the old file now lives at the temporary name
   bool placed = false;
 
   bool place(bool replace, std::string& error) {
+    const std::string& target = file.target();
+    const std::string& temporary = file.temporary();
     if (replace &&
         ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
       replaced = placed = true;
+      // What came back must be a file or a link; anything else goes back at once.
+      struct stat old {};
+      if (::lstat(temporary.c_str(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        undo();
+        return output::checkTarget(target, replace, error);
+      }
       return true;
     }
     // Nothing to exchange with, or a file system that cannot exchange.
+    if (replace && !output::checkTarget(target, replace, error)) return false;
     bool moved = replace ? ::rename(temporary.c_str(), target.c_str()) == 0
                          : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
                                        RENAME_NOREPLACE) == 0;
@@ -86,34 +60,24 @@ struct Placement {
 
   void undo() {
     if (!placed) return;
+    const std::string& target = file.target();
+    const std::string& temporary = file.temporary();
     if (replaced)
       ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
     else
       ::unlink(target.c_str());
-    placed = false;
+    placed = replaced = false;
   }
 
   // The temporary name holds the old file after an exchange, and the new one if
-  // it was never placed: either way it goes.
+  // it was never placed: either way it goes. A new file moved into place stays.
   void tidy() {
-    if (replaced || !placed) ::unlink(temporary.c_str());
+    if (placed && !replaced)
+      file.release();
+    else
+      file.abandon();
   }
 };
-
-// A name that can take a new file: nothing there, or with `replace` a file.
-bool usable(const std::string& path, bool replace, std::string& error) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return true;
-  if (S_ISDIR(status.st_mode)) {
-    error = "cannot write " + path + ": it is a folder";
-    return false;
-  }
-  if (!replace) {
-    error = path + " exists (--force replaces it)";
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -121,22 +85,26 @@ bool writePicturePair(const std::string& base, const IndexedPicture& picture, bo
                       std::string& error) {
   const std::string paths[2] = {base + ".vga", base + ".pal"};
   for (const std::string& path : paths)
-    if (!usable(path, replace, error)) return false;
+    if (!output::checkTarget(path, replace, error)) return false;
 
   const std::vector<uint8_t> contents[2] = {pictureFileBytes(picture), paletteFileBytes(picture)};
 
+  // Both files complete and on the disk before either is moved.
   Placement placements[2];
-  bool done = true;
-  for (int i = 0; i < 2 && done; ++i) {
-    placements[i].target = paths[i];
-    placements[i].temporary = writeBeside(paths[i], contents[i], error);
-    done = !placements[i].temporary.empty();
+  for (int i = 0; i < 2; ++i) {
+    output::OutputFile& file = placements[i].file;
+    if (!file.open(paths[i], error) || !file.write(contents[i].data(), contents[i].size(), error) ||
+        !file.close(true, error))
+      return false;
   }
+  // The two moves follow each other with nothing in between, and no stop signal
+  // comes between them: it takes effect once both files are new or both are old.
+  output::SignalsHeld held;
+  bool done = true;
   for (int i = 0; i < 2 && done; ++i) done = placements[i].place(replace, error);
   if (!done)
     for (Placement& placement : placements) placement.undo();
-  for (Placement& placement : placements)
-    if (!placement.temporary.empty()) placement.tidy();
+  for (Placement& placement : placements) placement.tidy();
   return done;
 }
 

@@ -17,6 +17,8 @@
 #include "input_file.h"
 #include "picture_files.h"
 
+#include "output_file.h"
+
 namespace convert {
 
 namespace {
@@ -164,35 +166,10 @@ bool writePreview(const std::string& path, const IndexedPicture& picture, int sc
     error = "cannot write " + path + ": " + reason(failure);
     return false;
   }
-  // Written beside the target and renamed, so no half-written picture is left.
-  std::string temporary = path + ".XXXXXX";
-  int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool written = ::fchmod(descriptor, 0666 & ~mask) == 0;
-  const char* bytes = static_cast<const char*>(blob.data());
-  for (size_t done = 0; written && done < blob.length();) {
-    ssize_t n = ::write(descriptor, bytes + done, blob.length() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) errno = n == 0 ? ENOSPC : errno;
-    written = n > 0;
-    if (written) done += static_cast<size_t>(n);
-  }
-  if (!written) error = "cannot write " + path + ": " + std::strerror(errno);
-  if (::close(descriptor) != 0 && written) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    written = false;
-  }
-  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    written = false;
-  }
-  if (!written) ::unlink(temporary.c_str());
-  return written;
+  // The caller has checked that the name may take it.
+  output::OutputFile file;
+  return file.open(path, error) && file.write(blob.data(), blob.length(), error) &&
+         file.commit(true, error);
 }
 
 }  // namespace convert

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
+#include "tool_process.h"
+
 namespace {
 
 // Code page 437 as Unicode: the PC's own characters, the control codes shown as
@@ -187,8 +190,14 @@ const char kFontNotice[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kSynopsis =
+      "usage: make-font FONT.psf.gz OUTPUT.h\n"
+      "  writes the 8 x 16 font's code page 437 glyphs as a C++ table\n";
+  tool::prepareProcess("make-font");
+  if (int status = tool::answerHelpOrVersion(argc, argv, "make-font", kSynopsis); status >= 0)
+    return status;
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_font FONT.psf.gz OUTPUT.h\n");
+    return tool::usageError("make-font", "needs FONT.psf.gz and OUTPUT.h", kSynopsis);
     return 1;
   }
   std::vector<uint8_t> psf;
@@ -249,12 +258,11 @@ int main(int argc, char** argv) {
   }
   out += "};\n";
   if (missing) return 1;
-  std::string temporary = std::string(argv[2]) + ".part";
-  std::ofstream file(temporary, std::ios::binary);
-  file << out;
-  file.close();
-  if (!file || std::rename(temporary.c_str(), argv[2]) != 0) {
-    std::fprintf(stderr, "make_font: cannot write %s\n", argv[2]);
+  output::OutputFile file;
+  std::string error;
+  if (!file.open(argv[2], error) || !file.write(out.data(), out.size(), error) ||
+      !file.commit(true, error)) {
+    std::fprintf(stderr, "make_font: %s\n", error.c_str());
     return 1;
   }
   return 0;

@@ -31,6 +31,9 @@
 #include <utility>
 #include <vector>
 
+#include "output_file.h"
+#include "tool_process.h"
+
 namespace {
 
 using std::int64_t;
@@ -465,27 +468,11 @@ std::vector<uint8_t> make_picture() {
 // only once it is completely written. Returns an error message, or an empty string on success.
 std::string write_file(const std::filesystem::path& dir, const std::string& name,
                        const std::vector<uint8_t>& bytes) {
-  const std::filesystem::path final_path = dir / name;
-  const std::filesystem::path temp_path = dir / ("." + name + ".tmp");
-  {
-    std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot create " + temp_path.string();
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp_path, ignored);
-      return "cannot write " + temp_path.string();
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp_path, final_path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp_path, ignored);
-    return "cannot rename " + temp_path.string() + " to " + final_path.string() + ": " +
-           ec.message();
+  output::OutputFile file;
+  std::string error;
+  if (!file.open((dir / name).string(), error) || !file.write(bytes.data(), bytes.size(), error) ||
+      !file.commit(true, error)) {
+    return error;
   }
   return {};
 }
@@ -493,10 +480,13 @@ std::string write_file(const std::filesystem::path& dir, const std::string& name
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample OUTDIR\n");
-    return 1;
-  }
+  constexpr const char* kSynopsis =
+      "usage: make-sample OUTDIR\n"
+      "  draws the sample picture: writes OUTDIR/jupiter.vga and OUTDIR/jupiter.pal\n";
+  tool::prepareProcess("make-sample");
+  if (int status = tool::answerHelpOrVersion(argc, argv, "make-sample", kSynopsis); status >= 0)
+    return status;
+  if (argc != 2) return tool::usageError("make-sample", "needs OUTDIR", kSynopsis);
   const std::filesystem::path dir = argv[1];
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {

@@ -1,14 +1,12 @@
 #include "gif_file.h"
 
 #include <gif_lib.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sched.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+
+#include "tool_process.h"
 
 namespace {
 
@@ -18,6 +16,16 @@ ColorMapObject* colourMap(const std::array<uint8_t, 768>& palette) {
   for (int i = 0; i < 256; ++i)
     map->Colors[i] = {palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]};
   return map;
+}
+
+// Closes the encoder. The colour table of the last image stays with the encoder,
+// and not every giflib frees it on closing.
+int closeGif(GifFileType* gif, int* code) {
+  if (gif->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+  }
+  return EGifCloseFile(gif, code);
 }
 
 struct Rectangle {
@@ -54,6 +62,98 @@ Rectangle changedArea(const std::vector<uint8_t>& before, const std::vector<uint
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// The logical screen with the first frame's registers as its colour table, and
+// the loop for ever. GIF_ERROR or GIF_OK.
+int putScreen(GifFileType* gif, int width, int height, const std::array<uint8_t, 768>& palette) {
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* map = colourMap(palette);
+  if (map == nullptr) return GIF_ERROR;
+  // Colour resolution 6: the DAC's bits a primary.
+  int status = EGifPutScreenDesc(gif, width, height, 6, 0, map);
+  GifFreeMapObject(map);
+  if (status == GIF_ERROR) return GIF_ERROR;
+  const GifByteType loop[3] = {1, 0, 0};
+  if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+      EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_ERROR ||
+      EGifPutExtensionBlock(gif, 3, loop) == GIF_ERROR || EGifPutExtensionTrailer(gif) == GIF_ERROR)
+    return GIF_ERROR;
+  return GIF_OK;
+}
+
+// One frame: its delay, its place, its colour table if it needs one, and its
+// compressed pixels. `previous` is null for the first frame.
+int putFrame(GifFileType* gif, const FramePicture* previous, const FramePicture& frame,
+             const std::array<uint8_t, 768>& globalPalette, int delay) {
+  GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) return GIF_ERROR;
+  // What stays on the canvas is colours, not numbers: only under the same colour
+  // table can the unchanged part be left out.
+  const bool samePalette = previous != nullptr && frame.palette == previous->palette;
+  Rectangle area = samePalette
+                       ? changedArea(previous->pixels, frame.pixels, frame.width, frame.height)
+                       : Rectangle{0, 0, frame.width, frame.height};
+  ColorMapObject* local = nullptr;
+  if (frame.palette != globalPalette && (local = colourMap(frame.palette)) == nullptr)
+    return GIF_ERROR;
+  // giflib drops the table of the image before without freeing it.
+  if (gif->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+  }
+  int status = EGifPutImageDesc(gif, area.left, area.top, area.width, area.height, false, local);
+  if (local != nullptr) GifFreeMapObject(local);
+  if (status == GIF_ERROR) return GIF_ERROR;
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    auto* line = const_cast<GifPixelType*>(
+        frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
+        static_cast<size_t>(area.left));
+    if (EGifPutLine(gif, line, area.width) == GIF_ERROR) return GIF_ERROR;
+  }
+  return GIF_OK;
+}
+
+}  // namespace
+
+// Where giflib's bytes go: the file, or memory.
+struct GifSink {
+  output::OutputFile* file = nullptr;
+  std::vector<uint8_t>* memory = nullptr;
+  std::string failure;
+
+  static int write(GifFileType* gif, const GifByteType* bytes, int count) {
+    auto* sink = static_cast<GifSink*>(gif->UserData);
+    if (sink->memory != nullptr) {
+      sink->memory->insert(sink->memory->end(), bytes, bytes + count);
+      return count;
+    }
+    return sink->file->write(bytes, static_cast<size_t>(count), sink->failure) ? count : 0;
+  }
+};
+
+namespace {
+
+// A frame compressed on its own into memory: exactly the bytes it adds to a file.
+bool compressFrame(const FramePicture* previous, const FramePicture& frame,
+                   const std::array<uint8_t, 768>& globalPalette, int delay,
+                   std::vector<uint8_t>& bytes) {
+  GifSink memory;
+  memory.memory = &bytes;
+  int code = 0;
+  GifFileType* gif = EGifOpen(&memory, GifSink::write, &code);
+  if (gif == nullptr) return false;
+  // The encoder needs its screen first; the frame's own bytes come after it.
+  bool made = putScreen(gif, frame.width, frame.height, globalPalette) == GIF_OK;
+  const size_t screen = bytes.size();
+  made = made && putFrame(gif, previous, frame, globalPalette, delay) == GIF_OK;
+  const size_t end = bytes.size();
+  closeGif(gif, &code);
+  bytes.resize(end);
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(screen));
+  return made;
+}
+
 }  // namespace
 
 int frameDelay(uint64_t index, double framesPerSecond) {
@@ -63,102 +163,154 @@ int frameDelay(uint64_t index, double framesPerSecond) {
   return static_cast<int>(end(index + 1) - end(index));
 }
 
+unsigned availableCores() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? cores : 1;
+}
+
+GifAnimation::GifAnimation() = default;
 GifAnimation::~GifAnimation() { abandon(); }
 
 bool GifAnimation::failed(std::string& error, int code) {
-  error = "cannot write " + path_ + ": " +
-          (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_CLOSE_FAILED
-               ? std::string(std::strerror(errno))
-               : std::string(GifErrorString(code)));
+  if (sink_ != nullptr && !sink_->failure.empty())
+    error = sink_->failure;
+  else
+    error = "cannot write " + path_ + ": " + GifErrorString(code);
   abandon();
   return false;
 }
 
-bool GifAnimation::open(const std::string& path, int width, int height, std::string& error) {
+bool GifAnimation::open(const std::string& path, int width, int height, unsigned jobs,
+                        std::string& error) {
   abandon();
   path_ = path;
   width_ = width;
   height_ = height;
   frames_ = 0;
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    error = "cannot write " + path + ": it is a folder";
-    return false;
+  error_.clear();
+  if (!file_.open(path, error)) return false;
+  sink_ = std::make_unique<GifSink>();
+  sink_->file = &file_;
+  if (jobs <= 1) {
+    int code = 0;
+    gif_ = EGifOpen(sink_.get(), GifSink::write, &code);
+    if (gif_ == nullptr) return failed(error, code);
+    return true;
   }
-  temporary_ = path + ".XXXXXX";
-  int descriptor = ::mkstemp(temporary_.data());
-  if (descriptor < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    temporary_.clear();
-    return false;
-  }
-  // The permissions an ordinary new file would get.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(descriptor, 0666 & ~mask);
-  int code = 0;
-  gif_ = EGifOpenFileHandle(descriptor, &code);
-  if (gif_ == nullptr) {
-    ::close(descriptor);
-    return failed(error, code);
-  }
-  EGifSetGifVersion(gif_, true);
+  stopping_ = false;
+  for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { work(); });
   return true;
 }
 
-bool GifAnimation::add(const FramePicture& frame, int delay, std::string& error) {
-  if (gif_ == nullptr) {
+bool GifAnimation::add(FramePicture picture, int delay, std::string& error) {
+  if (sink_ == nullptr) {
     error = "cannot write " + path_ + ": not open";
     return false;
   }
-  bool first = frames_ == 0;
-  if (first) {
-    globalPalette_ = frame.palette;
-    ColorMapObject* map = colourMap(globalPalette_);
-    if (map == nullptr) return failed(error, E_GIF_ERR_NOT_ENOUGH_MEM);
-    // Colour resolution 6: the DAC's bits a primary.
-    int status = EGifPutScreenDesc(gif_, width_, height_, 6, 0, map);
-    GifFreeMapObject(map);
-    if (status == GIF_ERROR) return failed(error, gif_->Error);
-    // Loops for ever.
-    const GifByteType loop[3] = {1, 0, 0};
-    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
-        EGifPutExtensionTrailer(gif_) == GIF_ERROR)
+  auto frame = std::make_shared<const FramePicture>(std::move(picture));
+  if (frames_ == 0) {
+    globalPalette_ = frame->palette;
+    if (gif_ != nullptr) {
+      if (putScreen(gif_, width_, height_, globalPalette_) == GIF_ERROR)
+        return failed(error, gif_->Error);
+    } else {
+      // The screen as a single job's encoder writes it, made in memory.
+      std::vector<uint8_t> screen;
+      GifSink memory;
+      memory.memory = &screen;
+      int code = 0;
+      GifFileType* gif = EGifOpen(&memory, GifSink::write, &code);
+      bool made = gif != nullptr && putScreen(gif, width_, height_, globalPalette_) == GIF_OK;
+      if (gif != nullptr) closeGif(gif, &code);
+      if (!made) return failed(error, E_GIF_ERR_NOT_ENOUGH_MEM);
+      screen.pop_back();  // the trailer that closing added
+      if (!file_.write(screen.data(), screen.size(), error)) return failed(error, 0);
+    }
+  }
+  if (gif_ != nullptr) {
+    if (putFrame(gif_, previous_.get(), *frame, globalPalette_, delay) == GIF_ERROR)
       return failed(error, gif_->Error);
+  } else {
+    auto job = std::make_shared<Job>();
+    job->previous = previous_;
+    job->frame = frame;
+    job->delay = delay;
+    {
+      std::unique_lock lock(mutex_);
+      // A bounded queue: the frames in memory stay a few for each thread.
+      while (queue_.size() >= 2 * workers_.size()) {
+        lock.unlock();
+        if (!writeDone(true, error)) return false;
+        lock.lock();
+      }
+      queue_.push_back(job);
+    }
+    jobReady_.notify_one();
+    if (!writeDone(false, error)) return false;
   }
-  GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay, NO_TRANSPARENT_COLOR};
-  GifByteType extension[4];
-  EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR)
-    return failed(error, gif_->Error);
-
-  // What stays on the canvas is colours, not numbers: only under the same colour
-  // table can the unchanged part be left out.
-  bool samePalette = !first && frame.palette == previousPalette_;
-  Rectangle area = samePalette ? changedArea(previous_, frame.pixels, width_, height_)
-                               : Rectangle{0, 0, width_, height_};
-  ColorMapObject* local = nullptr;
-  if (frame.palette != globalPalette_ && (local = colourMap(frame.palette)) == nullptr)
-    return failed(error, E_GIF_ERR_NOT_ENOUGH_MEM);
-  int status = EGifPutImageDesc(gif_, area.left, area.top, area.width, area.height, false, local);
-  if (local != nullptr) GifFreeMapObject(local);
-  if (status == GIF_ERROR) return failed(error, gif_->Error);
-  for (int y = area.top; y < area.top + area.height; ++y) {
-    auto* line = const_cast<GifPixelType*>(frame.pixels.data() +
-                                           static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                                           static_cast<size_t>(area.left));
-    if (EGifPutLine(gif_, line, area.width) == GIF_ERROR) return failed(error, gif_->Error);
-  }
-  previous_ = frame.pixels;
-  previousPalette_ = frame.palette;
+  previous_ = frame;
   ++frames_;
   return true;
 }
 
-bool GifAnimation::finish(std::string& error) {
-  if (gif_ == nullptr) {
+// Writes the compressed frames at the head of the queue; with `wait`, at least
+// the first one, waiting for it.
+bool GifAnimation::writeDone(bool wait, std::string& error) {
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::unique_lock lock(mutex_);
+      if (queue_.empty()) return true;
+      if (wait) jobDone_.wait(lock, [this] { return queue_.front()->done; });
+      if (!queue_.front()->done) return true;
+      job = queue_.front();
+      queue_.pop_front();
+      --nextToStart_;
+    }
+    wait = false;
+    if (job->failed) return failed(error, E_GIF_ERR_NOT_ENOUGH_MEM);
+    if (!file_.write(job->bytes.data(), job->bytes.size(), error)) return failed(error, 0);
+  }
+}
+
+void GifAnimation::work() {
+  // Signals are for the main thread, which tidies up the files.
+  tool::blockStopSignals();
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::unique_lock lock(mutex_);
+      jobReady_.wait(lock, [this] { return stopping_ || nextToStart_ < queue_.size(); });
+      if (nextToStart_ >= queue_.size()) return;
+      job = queue_[nextToStart_++];
+    }
+    job->failed =
+        !compressFrame(job->previous.get(), *job->frame, globalPalette_, job->delay, job->bytes);
+    {
+      std::lock_guard lock(mutex_);
+      job->done = true;
+    }
+    jobDone_.notify_all();
+  }
+}
+
+void GifAnimation::stopWorkers() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  jobReady_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  queue_.clear();
+  nextToStart_ = 0;
+}
+
+bool GifAnimation::finish(bool replace, std::string& error) {
+  if (sink_ == nullptr) {
     error = "cannot write " + path_ + ": not open";
     return false;
   }
@@ -167,27 +319,40 @@ bool GifAnimation::finish(std::string& error) {
     abandon();
     return false;
   }
-  int code = 0;
-  int status = EGifCloseFile(gif_, &code);
-  gif_ = nullptr;
-  if (status == GIF_ERROR) return failed(error, code);
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    error = "cannot write " + path_ + ": " + std::strerror(errno);
+  if (gif_ != nullptr) {
+    int code = 0;
+    int status = closeGif(gif_, &code);
+    gif_ = nullptr;
+    if (status == GIF_ERROR) return failed(error, code);
+  } else {
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) break;
+      }
+      if (!writeDone(true, error)) return false;
+    }
+    stopWorkers();
+    const uint8_t trailer = 0x3B;
+    if (!file_.write(&trailer, 1, error)) return failed(error, 0);
+  }
+  if (!file_.commit(replace, error)) {
     abandon();
     return false;
   }
-  temporary_.clear();
+  sink_.reset();
+  previous_.reset();
   return true;
 }
 
 void GifAnimation::abandon() {
+  if (!workers_.empty()) stopWorkers();
   if (gif_ != nullptr) {
     int ignored = 0;
-    EGifCloseFile(gif_, &ignored);
+    closeGif(gif_, &ignored);
     gif_ = nullptr;
   }
-  if (!temporary_.empty()) {
-    std::remove(temporary_.c_str());
-    temporary_.clear();
-  }
+  file_.abandon();
+  sink_.reset();
+  previous_.reset();
 }

@@ -2,45 +2,43 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "output_file.h"
 
 namespace {
 
-struct PngFailure {
+struct PngWriting {
+  output::OutputFile* file;
   std::string* message;
 };
 
 void onPngError(png_structp png, png_const_charp message) {
-  auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
-  *failure->message = message;
+  auto* writing = static_cast<PngWriting*>(png_get_error_ptr(png));
+  if (writing->message->empty()) *writing->message = message;
   png_longjmp(png, 1);
 }
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-}  // namespace
+void onPngWrite(png_structp png, png_bytep bytes, png_size_t count) {
+  auto* writing = static_cast<PngWriting*>(png_get_io_ptr(png));
+  if (!writing->file->write(bytes, count, *writing->message)) png_error(png, "write failed");
+}
 
-namespace {
+void onPngFlush(png_structp) {}
 
 // Either kind of picture: `palette` is null for RGB.
-bool writePng(const std::string& path, int width, int height, const uint8_t* rows,
+bool writePng(const PngTarget& target, int width, int height, const uint8_t* rows,
               size_t bytesPerRow, const std::array<uint8_t, 768>* palette, std::string& error) {
-  // Written beside the target and renamed, so no half-written picture is left.
-  std::string temporary = path + ".part";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  PngFailure failure{&error};
+  output::OutputFile file;
+  if (!file.open(target.path, error)) return false;
+  std::string failure;
+  PngWriting writing{&file, &failure};
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &writing, onPngError, onPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   volatile bool written = false;
   if (png != nullptr && info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
+    png_set_write_fn(png, &writing, onPngWrite, onPngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -56,29 +54,30 @@ bool writePng(const std::string& path, int width, int height, const uint8_t* row
     png_write_end(png, info);
     written = true;
   }
-  if (png == nullptr || info == nullptr) error = "out of memory";
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0 && written) {
-    error = "cannot write " + temporary + ": " + std::strerror(errno);
-    written = false;
+  if (!written) {
+    error =
+        failure.rfind("cannot write", 0) == 0
+            ? failure
+            : "cannot write " + target.path + ": " + (failure.empty() ? "out of memory" : failure);
+    return false;
   }
-  if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    written = false;
-  }
-  if (!written) std::remove(temporary.c_str());
-  return written;
+  if (!file.commit(target.replace, error)) return false;
+  if (target.size != nullptr) *target.size = file.size();
+  return true;
 }
 
 }  // namespace
 
-bool writeRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+bool writeRgbPng(const PngTarget& target, int width, int height, const std::vector<uint8_t>& rgb,
                  std::string& error) {
-  return writePng(path, width, height, rgb.data(), static_cast<size_t>(width) * 3, nullptr, error);
+  return writePng(target, width, height, rgb.data(), static_cast<size_t>(width) * 3, nullptr,
+                  error);
 }
 
-bool writeIndexedPng(const std::string& path, int width, int height,
+bool writeIndexedPng(const PngTarget& target, int width, int height,
                      const std::vector<uint8_t>& pixels, const std::array<uint8_t, 768>& palette,
                      std::string& error) {
-  return writePng(path, width, height, pixels.data(), static_cast<size_t>(width), &palette, error);
+  return writePng(target, width, height, pixels.data(), static_cast<size_t>(width), &palette,
+                  error);
 }

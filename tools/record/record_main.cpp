@@ -3,6 +3,7 @@
 //
 //   vistador-record [ARGUMENT...] [--frame N]... [--from N --to M]
 //                   [--step K] [--out PREFIX [--png]] [--gif FILE] [--scale K] [--aspect]
+//                   [--force] [--jobs N]
 //
 // The arguments are the program's own command line (normally one base name). The
 // program's standard output passes through unchanged and the tool exits with the
@@ -17,34 +18,51 @@
 #include "frame_picture.h"
 #include "gif_file.h"
 #include "host_process.h"
+#include "output_file.h"
 #include "pc.h"
 #include "png_file.h"
+#include "tool_process.h"
 #include "zoom_session.h"
 
 namespace {
 
+// Exit statuses of the tool's own (others are the program's).
+constexpr int kNotAllDrawn = 1;
 constexpr int kUsageError = 64;
+constexpr int kProgramHung = 70;
 constexpr int kCannotWrite = 73;
+constexpr int kOutputLost = 74;
 // The zoom's pace on a PC of its time (an ISA-bus VGA).
 constexpr double kFramesPerSecond = 35;
 constexpr uint32_t kMaxScale = 8;
+constexpr uint32_t kMaxJobs = 256;
 // Exports shorter than this finish too soon to need a progress bar.
 constexpr uint64_t kProgressFrom = 50;
 
+constexpr const char* kSynopsis =
+    "usage: vistador-record BASE [--frame N]... [--from N --to M [--step K]]\n"
+    "                       [--out PREFIX [--png]] [--gif FILE] [--scale K] [--aspect]\n"
+    "                       [--force] [--jobs N]\n";
+
+constexpr const char* kHelp =
+    "Runs Vistador headless on the simulated PC and saves frames of its zoom.\n"
+    "  --frame N, --from N --to M  the frames: each the picture on show right after\n"
+    "                              frame N (0: right after the zoom starts)\n"
+    "  --step K      every K-th frame from N on, each shown K frames long in a GIF\n"
+    "  --out PREFIX  writes PREFIX-N.png for each frame, 320 x 400 RGB\n"
+    "  --png         ...as indexed PNG, the colour registers as its palette\n"
+    "  --gif FILE    writes frames N..M as one looping GIF at 35 frames a second\n"
+    "  --scale K     each pixel K x K (1..8); --aspect: 4:3, 320 x 240 times K\n"
+    "  --force       replaces files that are there already\n"
+    "  --jobs N      compresses the GIF on N threads (default: every core)\n"
+    "  --help, --version\n"
+    "BASE names BASE.vga and BASE.pal. The program's output passes through; the\n"
+    "status is the program's, or 1 when frames asked for were not drawn, 64 a bad\n"
+    "command line, 70 a program that stopped drawing, 73 a file not written.\n";
+
 int usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "vistador-record: %s\n"
-               "usage: vistador-record BASE [--frame N]... [--from N --to M [--step K]]\n"
-               "                       [--out PREFIX [--png]] [--gif FILE] [--scale K] [--aspect]\n"
-               "  --frame N, --from N --to M  the frames: each the picture on show right after\n"
-               "                              frame N (0: right after the zoom starts)\n"
-               "  --step K      every K-th frame from N on, each shown K frames long in a GIF\n"
-               "  --out PREFIX  writes PREFIX-N.png for each frame, 320 x 400 RGB\n"
-               "  --png         ...as indexed PNG, the colour registers as its palette\n"
-               "  --gif FILE    writes frames N..M as one looping GIF at 35 frames a second\n"
-               "  --scale K     each pixel K x K (1..8); --aspect: 4:3, 320 x 240 times K\n"
-               "  BASE names BASE.vga and BASE.pal\n",
-               problem.c_str());
+  std::fprintf(stderr, "vistador-record: %s\n%sTry 'vistador-record --help' for more.\n",
+               problem.c_str(), kSynopsis);
   return kUsageError;
 }
 
@@ -55,6 +73,15 @@ bool parseNumber(const char* text, uint32_t limit, uint32_t& number) {
   if (*end != '\0' || value > limit) return false;
   number = static_cast<uint32_t>(value);
   return true;
+}
+
+std::string megabytes(uint64_t bytes) {
+  char text[32];
+  if (bytes >= 100'000)
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  else
+    std::snprintf(text, sizeof text, "%.1f kB", static_cast<double>(bytes) / 1e3);
+  return text;
 }
 
 // A bar on standard error, redrawn when it grows, for a terminal only.
@@ -89,15 +116,21 @@ class Progress {
   int percent_ = -1, filled_ = -1;
 };
 
+std::string pngPath(const std::string& prefix, uint32_t frame) {
+  return prefix + "-" + std::to_string(frame) + ".png";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  tool::prepareProcess("vistador-record");
   pc::prepareHostProcess();
+  if (argc == 1) return usage("needs a base name and the frames to save");
   std::vector<std::string> arguments;
   ZoomSession session;
   std::string prefix, gifPath;
-  bool indexedPng = false, haveFrom = false, haveTo = false;
-  uint32_t from = 0, to = 0, scale = 1, step = 1;
+  bool indexedPng = false, haveFrom = false, haveTo = false, force = false;
+  uint32_t from = 0, to = 0, scale = 1, step = 1, jobs = availableCores();
   FrameSize size;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -107,7 +140,7 @@ int main(int argc, char** argv) {
     } else if (word == "--") {
       optionsEnded = true;
     } else if (word == "--frame" || word == "--out" || word == "--from" || word == "--to" ||
-               word == "--gif" || word == "--scale" || word == "--step") {
+               word == "--gif" || word == "--scale" || word == "--step" || word == "--jobs") {
       if (i + 1 == argc) return usage(word + " needs a value");
       const char* value = argv[++i];
       uint32_t number = 0;
@@ -118,6 +151,9 @@ int main(int argc, char** argv) {
       } else if (word == "--scale") {
         if (!parseNumber(value, kMaxScale, scale) || scale == 0)
           return usage("not a scale from 1 to 8: " + std::string(value));
+      } else if (word == "--jobs") {
+        if (!parseNumber(value, kMaxJobs, jobs) || jobs == 0)
+          return usage("not a number of jobs from 1 to 256: " + std::string(value));
       } else if (word == "--step") {
         if (!parseNumber(value, 100'000'000, step) || step == 0)
           return usage("not a step of 1 or more: " + std::string(value));
@@ -136,9 +172,15 @@ int main(int argc, char** argv) {
       indexedPng = true;
     } else if (word == "--aspect") {
       size.fourByThree = true;
+    } else if (word == "--force") {
+      force = true;
     } else if (word == "--help" || word == "-h") {
-      usage("runs the program headless and saves frames of its zoom");
-      return 0;
+      std::fputs(kSynopsis, stdout);
+      std::fputs(kHelp, stdout);
+      return tool::standardStreamsWritten() ? 0 : kOutputLost;
+    } else if (word == "--version") {
+      tool::printVersion("vistador-record");
+      return tool::standardStreamsWritten() ? 0 : kOutputLost;
     } else {
       return usage("unknown option " + word);
     }
@@ -157,62 +199,122 @@ int main(int argc, char** argv) {
     session.rangeFirst = from;
     session.rangeLast = to;
   }
+  auto inRange = [&](uint32_t frame) {
+    return ranged && frame >= from && frame <= to && (frame - from) % step == 0;
+  };
 
-  GifAnimation gif;
-  bool gifFailed = false;
+  // Every name the run will write, checked before any work.
   std::string error;
-  if (!gifPath.empty() && !gif.open(gifPath, size.width(), size.height(), error)) {
+  auto cannotWrite = [&] {
     std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
     return kCannotWrite;
+  };
+  std::vector<std::string> pngPaths;
+  if (!prefix.empty()) {
+    std::set<uint32_t> wanted = session.frames;
+    for (uint64_t frame = from; ranged && frame <= to; frame += step)
+      wanted.insert(static_cast<uint32_t>(frame));
+    for (uint32_t frame : wanted) pngPaths.push_back(pngPath(prefix, frame));
   }
+  for (const std::string& path : pngPaths)
+    if (!output::checkTarget(path, force, error)) return cannotWrite();
+  if (!pngPaths.empty() && !output::checkFolder(pngPaths.front(), error)) return cannotWrite();
+  if (!gifPath.empty() &&
+      (!output::checkTarget(gifPath, force, error) || !output::checkFolder(gifPath, error)))
+    return cannotWrite();
+
+  GifAnimation gif;
+  if (!gifPath.empty() && !gif.open(gifPath, size.width(), size.height(), jobs, error))
+    return cannotWrite();
   const uint64_t exported = ranged ? (uint64_t{to} - from) / step + 1 : session.frames.size();
   Progress progress(exported, ::isatty(2) == 1);
 
   bool writeFailed = false;
+  uint64_t picturesWritten = 0, pictureBytes = 0;
+  std::string firstPicture, lastPicture;
   session.onFrame = [&](uint32_t frame) {
+    if (writeFailed) return;
     const pc::GraphicsPicture picture = pc::graphicsPicture();
-    const bool inRange = ranged && frame >= from && frame <= to && (frame - from) % step == 0;
     FramePicture scaled;
     if (indexedPng || !gifPath.empty() || size.scale != 1 || size.fourByThree)
       scaled = framePicture(picture, size);
-    if (!prefix.empty() && (inRange || session.frames.count(frame) != 0)) {
-      std::string path = prefix + "-" + std::to_string(frame) + ".png";
+    if (!prefix.empty() && (inRange(frame) || session.frames.count(frame) != 0)) {
+      uint64_t bytes = 0;
+      PngTarget target{pngPath(prefix, frame), force, &bytes};
       bool written =
-          indexedPng ? writeIndexedPng(path, scaled.width, scaled.height, scaled.pixels,
+          indexedPng ? writeIndexedPng(target, scaled.width, scaled.height, scaled.pixels,
                                        scaled.palette, error)
           : scaled.pixels.empty()
-              ? writeRgbPng(path, pc::GraphicsPicture::kWidth, pc::GraphicsPicture::kScanLines,
+              ? writeRgbPng(target, pc::GraphicsPicture::kWidth, pc::GraphicsPicture::kScanLines,
                             pc::rgbPixels(picture), error)
-              : writeRgbPng(path, scaled.width, scaled.height, rgbPixels(scaled), error);
-      if (!written) {
-        progress.end();
-        std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
+              : writeRgbPng(target, scaled.width, scaled.height, rgbPixels(scaled), error);
+      if (written) {
+        ++picturesWritten;
+        pictureBytes += bytes;
+        if (firstPicture.empty()) firstPicture = target.path;
+        lastPicture = target.path;
+      } else {
         writeFailed = true;
       }
     }
-    if (inRange && !gifPath.empty() && !gifFailed &&
-        !gif.add(scaled, frameDelay((frame - from) / step, kFramesPerSecond / step), error)) {
+    if (!writeFailed && inRange(frame) && !gifPath.empty() &&
+        !gif.add(std::move(scaled), frameDelay((frame - from) / step, kFramesPerSecond / step),
+                 error))
+      writeFailed = true;
+    if (writeFailed) {
+      // Nothing more can be saved: the run ends here.
       progress.end();
       std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
-      gifFailed = writeFailed = true;
+      gif.abandon();
+      pc::requestQuit();
+      return;
     }
-    if (inRange || !ranged) progress.advance();
+    if (inRange(frame) || !ranged) progress.advance();
   };
   int status = session.run(arguments);
   progress.end();
-  for (uint32_t frame : session.frames) {
-    if (frame > session.framesDrawn || !session.zoomStarted)
-      std::fprintf(stderr, "vistador-record: frame %u was not drawn: the program ended before it\n",
-                   frame);
-  }
-  if (ranged && (to > session.framesDrawn || !session.zoomStarted)) {
+  if (writeFailed) return kCannotWrite;
+
+  bool allDrawn = session.zoomStarted;
+  for (uint32_t frame : session.frames) allDrawn = allDrawn && frame <= session.framesDrawn;
+  if (ranged) allDrawn = allDrawn && to <= session.framesDrawn;
+  if (session.gaveUp) {
     std::fprintf(stderr,
-                 "vistador-record: frames %u to %u were not all drawn: the program ended before\n",
-                 from, to);
-    gif.abandon();
-  } else if (!gifPath.empty() && !gifFailed && !gif.finish(error)) {
-    std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
-    writeFailed = true;
+                 allDrawn ? "vistador-record: the program did not end within %.0f seconds of "
+                            "the PC's time after the last frame: stopped it\n"
+                          : "vistador-record: no frame came within %.0f seconds of the PC's "
+                            "time: the program stopped drawing; gave up\n",
+                 session.patience);
   }
-  return writeFailed ? kCannotWrite : status;
+  if (!allDrawn) {
+    gif.abandon();
+    for (uint32_t frame : session.frames)
+      if (frame > session.framesDrawn || !session.zoomStarted)
+        std::fprintf(stderr,
+                     "vistador-record: frame %u was not drawn: the program ended before it\n",
+                     frame);
+    if (ranged && (to > session.framesDrawn || !session.zoomStarted))
+      std::fprintf(
+          stderr, "vistador-record: frames %u to %u were not all drawn: the program ended before\n",
+          from, to);
+    if (session.gaveUp) status = kProgramHung;
+    if (status == 0) status = kNotAllDrawn;
+  } else {
+    if (!gifPath.empty()) {
+      if (!gif.finish(force, error)) return cannotWrite();
+      std::fprintf(stderr, "vistador-record: wrote %s: %llu frames, %s\n", gifPath.c_str(),
+                   static_cast<unsigned long long>(gif.framesAdded()),
+                   megabytes(gif.bytesWritten()).c_str());
+    }
+    if (picturesWritten == 1)
+      std::fprintf(stderr, "vistador-record: wrote %s: %s\n", firstPicture.c_str(),
+                   megabytes(pictureBytes).c_str());
+    else if (picturesWritten > 1)
+      std::fprintf(stderr, "vistador-record: wrote %llu pictures, %s ... %s: %s\n",
+                   static_cast<unsigned long long>(picturesWritten), firstPicture.c_str(),
+                   lastPicture.c_str(), megabytes(pictureBytes).c_str());
+    if (session.gaveUp) status = kProgramHung;
+  }
+  if (!tool::standardStreamsWritten() && status == 0) status = kOutputLost;
+  return status;
 }

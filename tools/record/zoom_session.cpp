@@ -15,6 +15,9 @@ constexpr int kIntroLines = 13;
 int ZoomSession::run(const std::vector<std::string>& arguments) {
   framesDrawn = 0;
   zoomStarted = false;
+  gaveUp = false;
+  // The PC's time since the last frame wanted, or since the run began.
+  double waited = 0;
   const bool ranged = rangeFirst <= rangeLast;
   uint32_t lastFrame = frames.empty() ? 0 : *frames.rbegin();
   if (ranged && rangeLast > lastFrame) lastFrame = rangeLast;
@@ -23,6 +26,7 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
 
   auto frameShown = [&](uint32_t frame) {
     bool inRange = ranged && frame >= rangeFirst && frame <= rangeLast;
+    if (frame <= lastFrame) waited = 0;
     if ((inRange || frames.count(frame) != 0) && onFrame) onFrame(frame);
     if (frame == lastFrame) escDown = pc::deliverKeyboardByte(kEscMake);
   };
@@ -51,7 +55,15 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
   observers.videoWatch = [&](uint16_t) {
     if (zoomStarted) frameShown(++framesDrawn);
   };
-  pc::watchVideoOffset(kLastFrameOffset);
+  observers.clockCheckIn = [&](bool halted) {
+    waited += halted ? pc::kHaltTime
+                     : static_cast<double>(pc::kWorkPerCheckIn) / pc::kIsaVgaWritesPerSecond;
+    if (waited > patience && !gaveUp) {
+      gaveUp = true;
+      pc::requestQuit();
+    }
+  };
+  pc::watchVideoOffset(frameEndOffset);
 
   int status = pc::runProgram(arguments);
   // The observers point into this frame; the machine stays as the program left it.

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The display memory offset that every frame writes last.
+inline constexpr uint16_t kLastFrameOffset = 34879;
+
 struct ZoomSession {
   // Frames to hand to onFrame: frame n is the picture on show right after the
   // n-th frame's view step; frame 0 is the picture right after the zoom start.
@@ -21,15 +24,21 @@ struct ZoomSession {
   std::function<void(uint32_t frame)> onFrame;
   // Where the program's standard output goes.
   int standardOutput = 1;
+  // The PC's time, in seconds, that the session waits for the next frame it needs
+  // (and, after the last one, for the program to end) before it gives up and
+  // asks the program to quit: a program that hangs never holds the tool for ever.
+  // A frame takes 1/35 s.
+  double patience = 30;
+  // Where the session sees a frame end.
+  int32_t frameEndOffset = kLastFrameOffset;
 
-  // Frames drawn in the run, and whether the zoom started at all.
+  // Frames drawn in the run, whether the zoom started at all, and whether the
+  // session ran out of patience.
   uint32_t framesDrawn = 0;
   bool zoomStarted = false;
+  bool gaveUp = false;
 
   // Runs the program with these arguments on a freshly powered-on machine and
   // returns its exit status.
   int run(const std::vector<std::string>& arguments);
 };
-
-// The display memory offset that every frame writes last.
-inline constexpr uint16_t kLastFrameOffset = 34879;

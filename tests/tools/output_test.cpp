@@ -1,0 +1,505 @@
+// How both tools write their files: only regular files (or links, as links) are
+// replaced, nothing planted is followed, a signal leaves every name complete and
+// new or exactly as it was, and lost standard output or error is never a success.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "tool_runs.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
+const std::string kPhoto = VISTADOR_SOURCE_DIR "/docs/gallery/lakeside-photo.png";
+
+// A tool started in the background; its standard output goes to `output` (a
+// path, or "closed"), its standard error to a file.
+class Started {
+ public:
+  Started(const std::string& program, const std::vector<std::string>& arguments,
+          const std::string& errors, const std::string& output = "/dev/null",
+          int standardOutputPipe = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (standardOutputPipe >= 0)
+      posix_spawn_file_actions_adddup2(&actions, standardOutputPipe, 1);
+    else if (output == "closed")
+      posix_spawn_file_actions_addclose(&actions, 1);
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    if (errors == "closed")
+      posix_spawn_file_actions_addclose(&actions, 2);
+    else
+      posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    // The signals a test sends arrive as at a terminal: not ignored, not blocked.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, stops;
+    sigemptyset(&none);
+    sigemptyset(&stops);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, number);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ) != 0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  ~Started() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  // The raw wait status.
+  int wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The names in a folder that start with a dot: the tools' temporary files.
+std::set<std::string> hidden(const std::string& folder) {
+  std::set<std::string> names;
+  for (const std::string& name : tools::listing(folder))
+    if (name[0] == '.') names.insert(name);
+  return names;
+}
+
+// Waits (without a time limit of its own: the test's timeout is the bound) until
+// the condition holds or the child has ended.
+template <typename Condition>
+void waitFor(pid_t child, Condition condition) {
+  auto ended = [child] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+  };
+  while (!condition() && !ended()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+TEST(StopSignals, AGifExportLeavesTheOldFileAndNoTemporary) {
+  for (int signal : kStopSignals) {
+    SCOPED_TRACE(strsignal(signal));
+    test::TempDir dir;
+    const std::string old = "an older animation";
+    dir.write("zoom.gif", test::Bytes(old.begin(), old.end()));
+    Started tool(
+        VISTADOR_RECORD_PATH,
+        {kSample, "--gif", dir.file("zoom.gif"), "--from", "1", "--to", "1000000", "--force"},
+        dir.file("errors"));
+    ASSERT_GT(tool.pid(), 0);
+    // Mid-run: frames of the new animation are being written under its
+    // temporary name.
+    waitFor(tool.pid(), [&] {
+      std::set<std::string> names = hidden(dir.path());
+      std::error_code ignored;
+      return !names.empty() &&
+             std::filesystem::file_size(dir.file(*names.begin()), ignored) > 200'000;
+    });
+    ASSERT_EQ(hidden(dir.path()).size(), 1u);
+    ::kill(tool.pid(), signal);
+    int status = tool.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"errors", "zoom.gif"}));
+    EXPECT_EQ(tools::contents(dir.file("zoom.gif")), old);
+    EXPECT_NE(tools::contents(dir.file("errors")).find("vistador-record: interrupted"),
+              std::string::npos);
+  }
+}
+
+TEST(StopSignals, APngRunLeavesOnlyCompletePictures) {
+  for (int signal : kStopSignals) {
+    SCOPED_TRACE(strsignal(signal));
+    test::TempDir dir;
+    Started tool(VISTADOR_RECORD_PATH,
+                 {kSample, "--out", dir.file("p"), "--from", "0", "--to", "20000", "--aspect"},
+                 dir.file("errors"));
+    ASSERT_GT(tool.pid(), 0);
+    waitFor(tool.pid(),
+            [&] { return tools::listing(dir.path()).size() - hidden(dir.path()).size() >= 4; });
+    ::kill(tool.pid(), signal);
+    int status = tool.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(hidden(dir.path()).empty());
+    // The pictures written are whole, frame 0 onwards with no gap.
+    std::set<std::string> names = tools::listing(dir.path());
+    names.erase("errors");
+    ASSERT_GE(names.size(), 3u);
+    for (size_t frame = 0; frame < names.size(); ++frame) {
+      const std::string name = "p-" + std::to_string(frame) + ".png";
+      ASSERT_EQ(names.count(name), 1u) << name;
+      png_uint_32 width = 0, height = 0;
+      EXPECT_EQ(tools::readRgbPng(dir.file(name), width, height).size(), 320u * 240 * 3) << name;
+    }
+  }
+}
+
+TEST(StopSignals, AConversionLeavesBothFilesNewOrBothOld) {
+  // Wherever the signal lands, the pair is the old one or a new one, never one of
+  // each, and no temporary file stays.
+  const std::string oldPicture(16388, 'v'), oldPalette(768, 'p');
+  for (int signal : kStopSignals) {
+    for (int delay : {0, 5, 20, 60, 120, 250}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(delay) + " ms");
+      test::TempDir dir;
+      dir.write("pic.vga", test::Bytes(oldPicture.begin(), oldPicture.end()));
+      dir.write("pic.pal", test::Bytes(oldPalette.begin(), oldPalette.end()));
+      Started tool(VISTADOR_CONVERT_PATH,
+                   {kPhoto, dir.file("pic"), "--force", "--dither", "floyd-steinberg"},
+                   dir.file("errors"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      ::kill(tool.pid(), signal);
+      int status = tool.wait();
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) ||
+                  (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+          << status;
+      EXPECT_EQ(tools::listing(dir.path()),
+                (std::set<std::string>{"errors", "pic.pal", "pic.vga"}));
+      const std::string picture = tools::contents(dir.file("pic.vga")),
+                        palette = tools::contents(dir.file("pic.pal"));
+      EXPECT_EQ(picture.size(), 16388u);
+      EXPECT_EQ(palette.size(), 768u);
+      EXPECT_EQ(picture == oldPicture, palette == oldPalette);
+    }
+  }
+}
+
+// ---- What stands at a name ---------------------------------------------------
+
+enum class Node { fifo, folder, socket, device };
+
+// Makes a node of that kind; false when this process may not (a device needs root).
+bool makeNode(const std::string& path, Node kind) {
+  switch (kind) {
+    case Node::fifo:
+      return ::mkfifo(path.c_str(), 0600) == 0;
+    case Node::folder:
+      return ::mkdir(path.c_str(), 0700) == 0;
+    case Node::socket: {
+      int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof address.sun_path) return false;
+      std::strcpy(address.sun_path, path.c_str());
+      bool made = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      ::close(s);
+      return made;
+    }
+    case Node::device:
+      // The null device's numbers: harmless if anything did write to it.
+      return ::mknod(path.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+  }
+  return false;
+}
+
+mode_t kindAt(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+TEST(OutputNames, OnlyRegularFilesAreReplaced) {
+  struct Kind {
+    Node node;
+    const char* says;
+  };
+  const Kind kinds[] = {{Node::fifo, "it is a FIFO"},
+                        {Node::folder, "it is a folder"},
+                        {Node::socket, "it is a socket"},
+                        {Node::device, "it is a device"}};
+  struct Use {
+    const char* what;
+    const char* program;
+    std::vector<std::string> arguments;  // "@" is the folder
+    const char* target;
+  };
+  const Use uses[] = {
+      {"gif", VISTADOR_RECORD_PATH, {kSample, "--gif", "@/t", "--from", "1", "--to", "2"}, "t"},
+      {"png", VISTADOR_RECORD_PATH, {kSample, "--out", "@/t", "--frame", "3"}, "t-3.png"},
+      {"picture", VISTADOR_CONVERT_PATH, {kPhoto, "@/t"}, "t.vga"},
+      {"palette", VISTADOR_CONVERT_PATH, {kPhoto, "@/t"}, "t.pal"},
+      {"preview", VISTADOR_CONVERT_PATH, {kPhoto, "@/p", "--preview", "@/t"}, "t"},
+  };
+  for (const Use& use : uses)
+    for (const Kind& kind : kinds)
+      for (bool force : {false, true}) {
+        SCOPED_TRACE(std::string(use.what) + " " + kind.says + (force ? " --force" : ""));
+        test::TempDir dir;
+        const std::string target = dir.file(use.target);
+        if (!makeNode(target, kind.node)) continue;  // a device, not as root
+        const mode_t before = kindAt(target);
+        std::vector<std::string> arguments;
+        for (const std::string& argument : use.arguments)
+          arguments.push_back(argument[0] == '@' ? dir.path() + argument.substr(1) : argument);
+        if (force) arguments.push_back("--force");
+        const std::set<std::string> names = tools::listing(dir.path());
+        tools::Run outcome = tools::run(use.program, arguments);
+        EXPECT_EQ(outcome.status, 73);
+        EXPECT_NE(outcome.errors.find("cannot write " + target + ": " + kind.says),
+                  std::string::npos)
+            << outcome.errors;
+        // Refused before any work: the program never ran.
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(tools::listing(dir.path()), names);
+        EXPECT_EQ(kindAt(target), before);
+      }
+}
+
+TEST(OutputNames, ALinkIsReplacedAsALinkOnlyWithForce) {
+  test::TempDir dir, elsewhere;
+  const std::string kept = "what the link points to";
+  elsewhere.write("kept", test::Bytes(kept.begin(), kept.end()));
+  // A device behind a link too, where this process may make one.
+  const bool device = makeNode(elsewhere.file("device"), Node::device);
+  struct Use {
+    const char* what;
+    const char* program;
+    std::vector<std::string> arguments;
+    std::vector<const char*> targets;
+  };
+  const Use uses[] = {
+      {"gif", VISTADOR_RECORD_PATH, {kSample, "--gif", "@/t", "--from", "1", "--to", "2"}, {"t"}},
+      {"png", VISTADOR_RECORD_PATH, {kSample, "--out", "@/t", "--frame", "3"}, {"t-3.png"}},
+      {"pair", VISTADOR_CONVERT_PATH, {kPhoto, "@/t"}, {"t.vga", "t.pal"}},
+      {"preview", VISTADOR_CONVERT_PATH, {kPhoto, "@/p", "--preview", "@/t"}, {"t"}},
+  };
+  for (const Use& use : uses)
+    for (const char* pointsTo : {"kept", "device", "missing"}) {
+      if (std::string(pointsTo) == "device" && !device) continue;
+      SCOPED_TRACE(std::string(use.what) + " -> " + pointsTo);
+      std::vector<std::string> arguments;
+      for (const std::string& argument : use.arguments)
+        arguments.push_back(argument[0] == '@' ? dir.path() + argument.substr(1) : argument);
+      for (const char* target : use.targets)
+        std::filesystem::create_symlink(elsewhere.file(pointsTo), dir.file(target));
+      tools::Run refused = tools::run(use.program, arguments);
+      EXPECT_EQ(refused.status, 73);
+      EXPECT_NE(refused.errors.find("exists (--force replaces it)"), std::string::npos)
+          << refused.errors;
+      arguments.push_back("--force");
+      tools::Run replaced = tools::run(use.program, arguments);
+      EXPECT_EQ(replaced.status, 0) << replaced.errors;
+      for (const char* target : use.targets) {
+        EXPECT_EQ(kindAt(dir.file(target)), S_IFREG) << target;
+        std::filesystem::remove(dir.file(target));
+      }
+      std::filesystem::remove(dir.file("p.vga"));
+      std::filesystem::remove(dir.file("p.pal"));
+      EXPECT_EQ(tools::contents(elsewhere.file("kept")), kept);
+      EXPECT_EQ(hidden(dir.path()), std::set<std::string>{});
+      if (device) {
+        EXPECT_EQ(kindAt(elsewhere.file("device")), S_IFCHR);
+      }
+    }
+}
+
+TEST(OutputNames, PlantedNamesAreNeverFollowed) {
+  // Links planted at the names a tool could guess for its temporary files, all
+  // pointing at a file that must stay as it is.
+  test::TempDir dir, elsewhere;
+  const std::string victim = "not to be touched";
+  elsewhere.write("victim", test::Bytes(victim.begin(), victim.end()));
+  const std::vector<std::string> planted = {"z.gif.part", "z.gif.tmp",    ".z.gif.tmp",
+                                            "z.gif~",     "s-1.png.part", "s-1.png.tmp",
+                                            "c.vga.tmp",  "c.pal.tmp",    "c.vga.part"};
+  for (const std::string& name : planted)
+    std::filesystem::create_symlink(elsewhere.file("victim"), dir.file(name));
+  ::umask(027);
+  EXPECT_EQ(tools::run(VISTADOR_RECORD_PATH,
+                       {kSample, "--gif", dir.file("z.gif"), "--from", "1", "--to", "3"})
+                .status,
+            0);
+  EXPECT_EQ(
+      tools::run(VISTADOR_RECORD_PATH, {kSample, "--out", dir.file("s"), "--frame", "1"}).status,
+      0);
+  EXPECT_EQ(tools::run(VISTADOR_CONVERT_PATH, {kPhoto, dir.file("c")}).status, 0);
+  ::umask(022);
+  EXPECT_EQ(tools::contents(elsewhere.file("victim")), victim);
+  for (const std::string& name : planted)
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name))) << name;
+  // Each file has the permissions of an ordinary new file under that umask.
+  for (const char* name : {"z.gif", "s-1.png", "c.vga", "c.pal"}) {
+    struct stat status {};
+    ASSERT_EQ(::lstat(dir.file(name).c_str(), &status), 0) << name;
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << name;
+  }
+}
+
+// ---- Standard output and error -----------------------------------------------
+
+TEST(StandardStreams, LostOutputIsNeverASuccess) {
+  struct Case {
+    const char* what;
+    const char* program;
+    std::vector<std::string> arguments;  // "@" is the folder
+    bool onStandardError;                // else standard output
+  };
+  const Case cases[] = {
+      {"convert's report", VISTADOR_CONVERT_PATH, {kPhoto, "@/c"}, false},
+      {"convert's help", VISTADOR_CONVERT_PATH, {"--help"}, false},
+      {"record's help", VISTADOR_RECORD_PATH, {"--help"}, false},
+      {"record's version", VISTADOR_RECORD_PATH, {"--version"}, false},
+      {"the program's output",
+       VISTADOR_RECORD_PATH,
+       {kSample, "--out", "@/r", "--frame", "1"},
+       false},
+      {"record's report", VISTADOR_RECORD_PATH, {kSample, "--out", "@/r", "--frame", "1"}, true},
+  };
+  for (const Case& c : cases)
+    for (const char* how : {"closed", "full", "reader gone"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + how);
+      test::TempDir dir;
+      std::vector<std::string> arguments;
+      for (const std::string& argument : c.arguments)
+        arguments.push_back(argument[0] == '@' ? dir.path() + argument.substr(1) : argument);
+      const std::string where = std::string(how) == "closed" ? "closed" : "/dev/full";
+      int pipeEnds[2] = {-1, -1};
+      if (std::string(how) == "reader gone") {
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        ::close(pipeEnds[0]);
+      }
+      int status = 0;
+      if (c.onStandardError) {
+        // A reader gone on standard error: the same pipe, as standard error.
+        if (pipeEnds[1] >= 0) {
+          posix_spawn_file_actions_t actions;
+          posix_spawn_file_actions_init(&actions);
+          posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+          posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+          std::vector<char*> argv{const_cast<char*>(c.program)};
+          for (std::string& argument : arguments) argv.push_back(argument.data());
+          argv.push_back(nullptr);
+          pid_t child = -1;
+          ASSERT_EQ(::posix_spawn(&child, c.program, &actions, nullptr, argv.data(), environ), 0);
+          posix_spawn_file_actions_destroy(&actions);
+          ::waitpid(child, &status, 0);
+        } else {
+          Started tool(c.program, arguments, where);
+          status = tool.wait();
+        }
+      } else {
+        Started tool(c.program, arguments, dir.file("errors"), where, pipeEnds[1]);
+        status = tool.wait();
+      }
+      if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
+      EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_NE(WEXITSTATUS(status), 0);
+    }
+}
+
+// ---- Command lines -------------------------------------------------------------
+
+TEST(CommandLines, HelpVersionAndUsageErrorsFollowTheConventions) {
+  struct Tool {
+    std::string name, program;
+    std::vector<std::vector<std::string>> misuses;
+  };
+  const Tool tools[] = {
+      {"vistador-record", VISTADOR_RECORD_PATH, {{}, {kSample, "--fast"}, {kSample, "--frame"}}},
+      {"vistador-convert", VISTADOR_CONVERT_PATH, {{}, {kPhoto, "x", "--fast"}, {kPhoto}}},
+  };
+  for (const Tool& tool : tools) {
+    SCOPED_TRACE(tool.name);
+    tools::Run help = tools::run(tool.program, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("usage: " + tool.name + " ", 0), 0u) << help.output;
+    EXPECT_EQ(help.errors, "");
+    tools::Run version = tools::run(tool.program, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, tool.name + " " VISTADOR_VERSION "\n");
+    EXPECT_EQ(version.errors, "");
+    for (const std::vector<std::string>& misuse : tool.misuses) {
+      SCOPED_TRACE(::testing::PrintToString(misuse));
+      tools::Run wrong = tools::run(tool.program, misuse);
+      EXPECT_EQ(wrong.status, 64);
+      EXPECT_EQ(wrong.output, "");
+      // What was wrong, the synopsis and where to read more; not the whole help.
+      EXPECT_EQ(wrong.errors.rfind(tool.name + ": ", 0), 0u) << wrong.errors;
+      EXPECT_NE(wrong.errors.find("usage: " + tool.name), std::string::npos);
+      EXPECT_NE(wrong.errors.find("Try '" + tool.name + " --help'"), std::string::npos);
+      EXPECT_LT(wrong.errors.size(), help.output.size() / 2) << wrong.errors;
+    }
+  }
+}
+
+TEST(CommandLines, TheRecorderReplacesOnlyWithForceAndSaysWhatItWrote) {
+  test::TempDir dir;
+  const std::string gif = dir.file("zoom.gif"),
+                    programOutput = test::crlf(test::introLines(kSample)) +
+                                    "Vistador v1.0:Program terminated\r\n";
+  tools::Run first = tools::run(VISTADOR_RECORD_PATH, {kSample, "--gif", gif, "--from", "1", "--to",
+                                                       "6", "--out", dir.file("p")});
+  ASSERT_EQ(first.status, 0) << first.errors;
+  EXPECT_EQ(first.output, programOutput);
+  const std::string firstGif = tools::contents(gif);
+  char size[32];
+  // In megabytes from a tenth of one, else in kilobytes.
+  std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(firstGif.size()) / 1e6);
+  EXPECT_NE(first.errors.find("vistador-record: wrote " + gif + ": 6 frames, " + size + "\n"),
+            std::string::npos)
+      << first.errors;
+  EXPECT_NE(first.errors.find("vistador-record: wrote 6 pictures, " + dir.file("p-1.png") +
+                              " ... " + dir.file("p-6.png") + ": "),
+            std::string::npos)
+      << first.errors;
+  // Again without --force: refused before the run, nothing changed.
+  for (const std::vector<std::string>& again :
+       {std::vector<std::string>{kSample, "--gif", gif, "--from", "2", "--to", "7"},
+        std::vector<std::string>{kSample, "--out", dir.file("p"), "--frame", "9", "--frame",
+                                 "6"}}) {
+    tools::Run refused = tools::run(VISTADOR_RECORD_PATH, again);
+    EXPECT_EQ(refused.status, 73);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_NE(refused.errors.find("exists (--force replaces it)"), std::string::npos)
+        << refused.errors;
+  }
+  EXPECT_EQ(tools::contents(gif), firstGif);
+  EXPECT_EQ(tools::listing(dir.path()).count("p-9.png"), 0u);
+  tools::Run forced = tools::run(VISTADOR_RECORD_PATH,
+                                 {kSample, "--gif", gif, "--from", "2", "--to", "7", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.errors;
+  EXPECT_NE(tools::contents(gif), firstGif);
+}
+
+TEST(CommandLines, TheRecorderFailsWhenTheFramesWereNotAllDrawn) {
+  test::TempDir dir;
+  // The program ends at once, with status 0, on a missing picture.
+  tools::Run missing =
+      tools::run(VISTADOR_RECORD_PATH, {dir.file("none"), "--out", dir.file("p"), "--frame", "1"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.output.find("File Not Found!"), std::string::npos);
+  EXPECT_NE(missing.errors.find("frame 1 was not drawn"), std::string::npos) << missing.errors;
+  EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{});
+}
+
+}  // namespace

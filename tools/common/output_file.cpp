@@ -1,0 +1,214 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "temporary_names.h"
+#include "tool_process.h"
+
+namespace output {
+namespace {
+
+std::string because(const std::string& path, int number) {
+  return "cannot write " + path + ": " + std::strerror(number);
+}
+
+// The temporary's name: hidden, in the target's folder, the target's own name cut
+// so that the whole stays within a file name's 255 bytes.
+std::string temporaryPattern(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  return folder + "." + name.substr(0, 200) + ".XXXXXX";
+}
+
+// What stands at a name that only a regular file or a link may take.
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder";
+  if (S_ISFIFO(mode)) return "it is a FIFO";
+  if (S_ISSOCK(mode)) return "it is a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+  return "it is not a regular file";
+}
+
+// Creates a file at a fresh name made from `pattern`, exclusively, and takes a
+// signal slot for it; -1 with errno on failure.
+int createExclusively(std::string& pattern, int& slot) {
+  SignalsHeld held;
+  int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  slot = holdTemporaryName(pattern.c_str());
+  if (slot < 0) {
+    ::close(descriptor);
+    ::unlink(pattern.c_str());
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+bool checkTarget(const std::string& path, bool replace, std::string& error) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return true;
+    error = because(path, errno);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+    error = "cannot write " + path + ": " + kindOf(status.st_mode);
+    return false;
+  }
+  if (!replace) {
+    error = path + " exists (--force replaces it)";
+    return false;
+  }
+  return true;
+}
+
+bool checkFolder(const std::string& path, std::string& error) {
+  std::string probe = temporaryPattern(path);
+  int slot = -1;
+  int descriptor = createExclusively(probe, slot);
+  if (descriptor < 0) {
+    error = because(path, errno);
+    return false;
+  }
+  ::close(descriptor);
+  SignalsHeld held;
+  ::unlink(probe.c_str());
+  dropTemporaryName(slot);
+  return true;
+}
+
+OutputFile::~OutputFile() { abandon(); }
+
+bool OutputFile::open(const std::string& target, std::string& error) {
+  abandon();
+  target_ = target;
+  temporary_ = temporaryPattern(target);
+  size_ = 0;
+  failed_ = false;
+  descriptor_ = createExclusively(temporary_, slot_);
+  if (descriptor_ < 0) {
+    error = because(target, errno);
+    temporary_.clear();
+    return false;
+  }
+  if (::fchmod(descriptor_, tool::newFileMode()) != 0) {
+    error = because(target, errno);
+    abandon();
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::write(const void* bytes, size_t count, std::string& error) {
+  if (failed_ || descriptor_ < 0) {
+    error = failed_ ? failure_ : because(target_, EBADF);
+    return false;
+  }
+  const char* next = static_cast<const char*>(bytes);
+  while (count > 0) {
+    ssize_t n = ::write(descriptor_, next, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure_ = because(target_, n == 0 ? ENOSPC : errno);
+      failed_ = true;
+      error = failure_;
+      return false;
+    }
+    next += n;
+    count -= static_cast<size_t>(n);
+    size_ += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::close(bool durable, std::string& error) {
+  if (descriptor_ >= 0) {
+    if (!failed_ && durable && ::fsync(descriptor_) != 0) {
+      failure_ = because(target_, errno);
+      failed_ = true;
+    }
+    if (::close(descriptor_) != 0 && !failed_) {
+      failure_ = because(target_, errno);
+      failed_ = true;
+    }
+    descriptor_ = -1;
+  }
+  if (failed_ || temporary_.empty()) {
+    error = failed_ ? failure_ : because(target_, EBADF);
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::commit(bool replace, std::string& error) {
+  if (!close(false, error)) {
+    abandon();
+    return false;
+  }
+  SignalsHeld held;
+  // Looked at again right before the move: whatever came to stand at the name
+  // since the run began is not replaced unless a file or a link may be.
+  if (!checkTarget(target_, replace, error)) {
+    abandon();
+    return false;
+  }
+  bool moved = false;
+  if (replace) {
+    moved = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  } else {
+    moved =
+        ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0;
+    // A file system that cannot rename without replacing: a hard link never does.
+    if (!moved && errno == EINVAL && ::link(temporary_.c_str(), target_.c_str()) == 0) {
+      ::unlink(temporary_.c_str());
+      moved = true;
+    }
+  }
+  if (!moved) {
+    error = errno == EEXIST ? target_ + " exists (--force replaces it)" : because(target_, errno);
+    abandon();
+    return false;
+  }
+  release();
+  return true;
+}
+
+void OutputFile::abandon() {
+  if (descriptor_ >= 0) {
+    ::close(descriptor_);
+    descriptor_ = -1;
+  }
+  if (temporary_.empty()) return;
+  SignalsHeld held;
+  ::unlink(temporary_.c_str());
+  release();
+}
+
+void OutputFile::release() {
+  SignalsHeld held;
+  dropTemporaryName(slot_);
+  slot_ = -1;
+  temporary_.clear();
+}
+
+SignalsHeld::SignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, number);
+  ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+}
+
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+}  // namespace output

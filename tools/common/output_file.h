@@ -1,0 +1,80 @@
+// Files the tools write, written so that nothing half-done is ever left under a
+// name the user gave, whatever signal arrives.
+//
+// A new file is written under a temporary name of its own beside its target:
+// created exclusively (a name planted there is never followed or reused), with
+// the permissions an ordinary new file gets, and renamed into place only once it
+// is complete. SIGINT, SIGTERM and SIGHUP remove every temporary still open (see
+// tool_process.h). Only a regular file, or a symbolic link (the link itself, never
+// what it points to), is ever replaced.
+#pragma once
+
+#include <signal.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace output {
+
+// Whether `path` may take a new file: nothing is there, or `replace` is set and it
+// is a regular file or a symbolic link. Otherwise false, with one line saying why
+// ("NAME exists (--force replaces it)", "cannot write NAME: it is a folder", ...).
+bool checkTarget(const std::string& path, bool replace, std::string& error);
+
+// Whether a new file can be made in the folder that holds `path`: tries it with a
+// temporary file that is removed at once. The reason names `path`.
+bool checkFolder(const std::string& path, std::string& error);
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // an unfinished file is removed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the temporary file beside `target`.
+  bool open(const std::string& target, std::string& error);
+  // Appends bytes; a failure is kept and reported by close() as well.
+  bool write(const void* bytes, size_t count, std::string& error);
+  // Ends the writing (with `durable`, on the disk itself); the file stays under
+  // its temporary name.
+  bool close(bool durable, std::string& error);
+  // Closes and moves the file into place: over an existing regular file or link
+  // with `replace`, never over anything else.
+  bool commit(bool replace, std::string& error);
+  // Removes the temporary file, finished or not.
+  void abandon();
+  // Forgets the temporary name without removing what is there now (the caller
+  // has moved it, or will remove it itself).
+  void release();
+
+  const std::string& target() const { return target_; }
+  const std::string& temporary() const { return temporary_; }
+  int descriptor() const { return descriptor_; }
+  uint64_t size() const { return size_; }
+
+ private:
+  std::string target_, temporary_;
+  int descriptor_ = -1;
+  int slot_ = -1;
+  uint64_t size_ = 0;
+  bool failed_ = false;
+  std::string failure_;
+};
+
+// Holds SIGINT, SIGTERM and SIGHUP back on this thread while it lives: a step
+// that must not be cut in two (moving a pair of files into place) runs under it,
+// and a signal that came meanwhile takes effect after it.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+}  // namespace output

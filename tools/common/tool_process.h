@@ -1,0 +1,41 @@
+// What every tool's process does first and last: its name in messages, standard
+// descriptors that are always there, the end of a run cut short by a signal, and
+// a check that nothing written to standard output or error was lost.
+#pragma once
+
+#include <sys/types.h>
+
+namespace tool {
+
+// For the tool's main, before anything else. A closed standard descriptor (0, 1
+// or 2) gets /dev/null opened for reading in its place, so that no file the tool
+// opens lands there and every write to it fails and counts. SIGPIPE is ignored (a
+// reader gone is a failed write). SIGINT, SIGTERM and SIGHUP remove the temporary
+// files still open, say "NAME: interrupted" on standard error and end the process
+// as killed by that signal (status 130, 143 and 129 in a shell).
+void prepareProcess(const char* name);
+
+// The permissions an ordinary new file gets: 0666 less the umask.
+mode_t newFileMode();
+
+// Flushes standard output and error; false when anything written to either was
+// lost (closed, full, the reader gone).
+bool standardStreamsWritten();
+
+// Keeps SIGINT, SIGTERM and SIGHUP away from the calling thread for good, so that
+// they always reach the main thread (for worker threads).
+void blockStopSignals();
+
+// "NAME VERSION", the line --version prints.
+void printVersion(const char* name);
+
+// For the small tools: a lone --help prints `synopsis` on standard output and a
+// lone --version the version line; then the status to exit with (0, or 74 when
+// the output was lost). -1 for any other command line.
+int answerHelpOrVersion(int argc, char** argv, const char* name, const char* synopsis);
+
+// A bad command line: "NAME: PROBLEM", the synopsis and where to read more on
+// standard error; returns 64.
+int usageError(const char* name, const char* problem, const char* synopsis);
+
+}  // namespace tool
