@@ -3,12 +3,13 @@
 # make test     installs what is missing, builds, and runs every test, also under
 #               AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer
 # make bench    the benchmarks
+# make bench-dos  the DOS build's frames a second in DOSBox, and instructions a sample
 
 BUILD := build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
+.PHONY: all deps demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos bench-dos
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -40,11 +41,18 @@ test-tsan:
 dos: deps
 	$(MAKE) -f dos/build.mk OUT=$(BUILD)/dos
 
+DOS_TEST_CONFIGURE := cmake -S . -B $(BUILD)/dos/test $(CMAKE_FLAGS) -DVISTADOR_BENCH=OFF \
+  -DVISTADOR_DOS_TESTS=ON -DVISTADOR_COM=$(CURDIR)/$(BUILD)/dos/VISTADOR.COM >/dev/null
+
 test-dos: dos
-	cmake -S . -B $(BUILD)/dos/test $(CMAKE_FLAGS) -DVISTADOR_BENCH=OFF -DVISTADOR_DOS_TESTS=ON \
-	  -DVISTADOR_COM=$(CURDIR)/$(BUILD)/dos/VISTADOR.COM >/dev/null
+	$(DOS_TEST_CONFIGURE)
 	cmake --build $(BUILD)/dos/test -j $(JOBS) --target vistador_dos_tests
 	cd $(BUILD)/dos/test && ctest --output-on-failure -j $(JOBS) -L dos
+
+bench-dos: dos
+	$(DOS_TEST_CONFIGURE)
+	cmake --build $(BUILD)/dos/test -j $(JOBS) --target vistador-dos-bench
+	./$(BUILD)/dos/test/vistador-dos-bench
 # ---- end of DOS ----
 
 gallery: deps all
