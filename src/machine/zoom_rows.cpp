@@ -75,7 +75,7 @@ bool byteShuffleAvailable() {
 
 void planZoomRows(const uint8_t* columns, ZoomRowPlan& plan) {
   plan.columns = columns;
-  bool fit = true;
+  uint8_t allOffsets = 0;
   const uint8_t* column = columns + 1;
   for (int group = 0; group < kRunGroups; ++group, column += 8) {
     plan.groupStart[group] = column[0];
@@ -83,11 +83,11 @@ void planZoomRows(const uint8_t* columns, ZoomRowPlan& plan) {
     for (int i = 0; i < 8; ++i) {
       // Columns count modulo 128: a group may pass the row's end and go on at 0.
       offsets[i] = static_cast<uint8_t>((column[i] - column[0]) & 127);
-      fit = fit && offsets[i] < 16;
+      allOffsets |= offsets[i];
     }
     std::memcpy(plan.groupOffsets[group], offsets, sizeof offsets);
   }
-  plan.groupsFit = fit;
+  plan.groupsFit = allOffsets < 16;
 }
 
 void drawZoomRow(const ZoomRowPlan& plan, uint16_t start, const uint8_t* textureRow) {
