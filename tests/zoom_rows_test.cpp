@@ -132,6 +132,26 @@ TEST_F(ZoomRowsTest, TheCoresOwnLoopDrawsTheSameFrames) {
   });
 }
 
+// A row from any start, not only the renderer's: the machine's words need an
+// aligned run below 65,536, and any other run is written a byte at a time.
+TEST_F(ZoomRowsTest, ARowFromAnyStartLandsOnItsOffsets) {
+  uint8_t columns[kSamplesPerRenderRow];
+  for (int k = 0; k < kSamplesPerRenderRow; ++k)
+    columns[k] = static_cast<uint8_t>((100 + k * 7 / 5) % 128);  // passes column 127
+  const uint8_t* textureRow = &TextureBuffer[128 * 77];
+  for (uint16_t start : {uint16_t{639}, uint16_t{1000}, uint16_t{65214}, uint16_t{65400}}) {
+    SCOPED_TRACE(start);
+    pc::fillVideoMemory(0x5A);
+    std::vector<uint8_t> expected = displayMemory();
+    for (int k = 0; k < kSamplesPerRenderRow; ++k)
+      expected[static_cast<uint16_t>(start + k)] = textureRow[columns[k]];
+    uint64_t before = pc::core::processorWork;
+    ZoomRows(columns).draw(start, textureRow);
+    EXPECT_EQ(firstDifference(expected), -1);
+    EXPECT_EQ(pc::core::processorWork - before, 321u);
+  }
+}
+
 // A frame counts one unit of work for each byte it writes, and the watched offset
 // is seen once the row holding it is written, before the next row: a monitor
 // looking then sees the new frame down to that row and the old one below it.
