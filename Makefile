@@ -7,6 +7,7 @@
 #
 # NO_INSTALL=1 skips installing packages (scripts/install-deps.sh says which are needed).
 # make fuzz     the libFuzzer targets, each FUZZ_SECONDS (default 60) on all cores
+# make bench-dos  the DOS build's frames a second in DOSBox, and instructions a sample
 
 BUILD := build
 JOBS ?= $(shell nproc)
@@ -14,6 +15,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps deps-build deps-test demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
 .PHONY: fuzz fuzz-build test-fuzz
+.PHONY: bench-dos
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -53,11 +55,18 @@ dos:
 	./scripts/install-deps.sh core dos
 	$(MAKE) -f dos/build.mk OUT=$(BUILD)/dos
 
+DOS_TEST_CONFIGURE := cmake -S . -B $(BUILD)/dos/test $(CMAKE_FLAGS) -DVISTADOR_BENCH=OFF \
+  -DVISTADOR_DOS_TESTS=ON -DVISTADOR_COM=$(CURDIR)/$(BUILD)/dos/VISTADOR.COM >/dev/null
+
 test-dos: dos
-	cmake -S . -B $(BUILD)/dos/test $(CMAKE_FLAGS) -DVISTADOR_BENCH=OFF -DVISTADOR_DOS_TESTS=ON \
-	  -DVISTADOR_COM=$(CURDIR)/$(BUILD)/dos/VISTADOR.COM >/dev/null
+	$(DOS_TEST_CONFIGURE)
 	cmake --build $(BUILD)/dos/test -j $(JOBS) --target vistador_dos_tests
 	cd $(BUILD)/dos/test && ctest --output-on-failure -j $(JOBS) -L dos
+
+bench-dos: dos
+	$(DOS_TEST_CONFIGURE)
+	cmake --build $(BUILD)/dos/test -j $(JOBS) --target vistador-dos-bench
+	./$(BUILD)/dos/test/vistador-dos-bench
 # ---- end of DOS ----
 
 # ---- Fuzzing: the libFuzzer targets of tests/fuzz in a clang build of their own ----

@@ -1,10 +1,11 @@
 // How fast the zoom draws.
 //
 // A frame is 110 render rows of 321 samples, 35,310 samples in all, and each sample
-// is one mask and shift of the column coordinate, one add to step it, one read
-// from the texture buffer and one write to display memory. BM_RenderFrame times
-// one frame into the simulated adapter's memory (each write there also counts the
-// processor's work and checks the watched offset). BM_Memset35310 writes the same
+// is a texture read through the frame's column table into display memory.
+// BM_RenderFrame times one frame into the simulated adapter's memory, eight
+// samples to a store, each render row's run of writes counted once for the
+// processor's work and the watched offset; BM_RenderFrameTableReads the same with
+// the table-read runs of a processor without SSSE3. BM_Memset35310 writes the same
 // number of bytes with memset into plain memory: the floor for putting those bytes
 // anywhere, so the ratio of the two, printed after the run, says how far the
 // sample loop is from that floor. BM_WholeRun24628Frames runs the whole program,
@@ -19,11 +20,13 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
 #include "pc.h"
+#include "target/zoom_rows.h"
 #include "zoom_session.h"
 
 namespace {
@@ -31,19 +34,31 @@ namespace {
 constexpr int64_t kBytesPerFrame = 110 * 321;
 constexpr uint32_t kFullCycleFrames = 24628;
 
-void BM_RenderFrame(benchmark::State& state) {
+void renderFrames(benchmark::State& state, pc::core::ZoomRunCode code) {
   pc::powerOn();
   for (uint16_t i = 0; i < kTextureBufferSize; ++i)
     TextureBuffer[i] = static_cast<uint8_t>(i * 7 + (i >> 7));
   initViewSteps();
   startZoom();
+  pc::core::ZoomRunCode chosen = pc::core::zoomRunCode;
+  pc::core::zoomRunCode = code;
   for (auto _ : state) {
     renderFrame();
     benchmark::ClobberMemory();
   }
+  pc::core::zoomRunCode = chosen;
   state.SetBytesProcessed(state.iterations() * kBytesPerFrame);
 }
+
+// The runs as the machine makes them on this processor.
+void BM_RenderFrame(benchmark::State& state) { renderFrames(state, pc::core::zoomRunCode); }
 BENCHMARK(BM_RenderFrame);
+
+// The runs by table reads, as on a processor without SSSE3.
+void BM_RenderFrameTableReads(benchmark::State& state) {
+  renderFrames(state, pc::core::ZoomRunCode::tableReads);
+}
+BENCHMARK(BM_RenderFrameTableReads);
 
 void BM_Memset35310(benchmark::State& state) {
   static uint8_t memory[65536];
@@ -130,11 +145,16 @@ int main(int argc, char** argv) {
                                                   : benchmark::ConsoleReporter::OO_None);
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  double render = reporter.secondsPerIteration("BM_RenderFrame");
   double fill = reporter.secondsPerIteration("BM_Memset35310");
-  if (render > 0.0 && fill > 0.0) {
-    char line[80];
-    std::snprintf(line, sizeof line, "renderFrame / memset time ratio: %.2f", render / fill);
+  const char* chosen = pc::core::byteShuffleAvailable() ? "SSSE3 byte shuffle" : "table reads";
+  const std::pair<const char*, const char*> ratios[] = {
+      {"BM_RenderFrame", chosen}, {"BM_RenderFrameTableReads", "table reads"}};
+  for (const auto& [name, code] : ratios) {
+    double render = reporter.secondsPerIteration(name);
+    if (render <= 0.0 || fill <= 0.0) continue;
+    char line[100];
+    std::snprintf(line, sizeof line, "renderFrame (%s) / memset time ratio: %.2f", code,
+                  render / fill);
     std::cout << line << std::endl;
   }
   benchmark::Shutdown();

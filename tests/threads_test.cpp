@@ -5,6 +5,9 @@
 #include <atomic>
 #include <thread>
 
+#include "app/program_state.h"
+#include "assets/texture_buffer.h"
+#include "display/view_window.h"
 #include "support.h"
 
 namespace {
@@ -102,6 +105,34 @@ TEST_F(KeysFromAnotherThreadRun, SpaceTappedBeforeTheWaitIsNotSeen) {
   EXPECT_EQ(modeSets, 3);
   EXPECT_EQ(output.text(),
             test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n");
+}
+
+// A monitor reads display memory while the program's thread draws frames into it
+// eight bytes to a store: each byte it reads is one that was written there.
+TEST(MonitorOnAnotherThread, ReadsDisplayMemoryWhileFramesAreDrawn) {
+  pc::powerOn();
+  resetProgramState();
+  for (int entry = 0; entry < kTextureBufferSize; ++entry)
+    TextureBuffer[entry] = static_cast<uint8_t>(0x80 | (entry & 0x3F));
+  pc::fillVideoMemory(0x01);
+  initViewSteps();
+  startZoom();
+  std::atomic<bool> drawing{true};
+  std::atomic<int> pictures{0};
+  std::thread monitor([&] {
+    while (drawing.load() || pictures.load() == 0) {
+      pc::GraphicsPicture picture = pc::graphicsPicture();
+      for (uint8_t pixel : picture.pixels) ASSERT_TRUE(pixel == 0x01 || pixel >= 0x80);
+      ++pictures;
+    }
+  });
+  for (int frame = 0; frame < 200; ++frame) {
+    renderFrame();
+    advanceView();
+  }
+  drawing = false;
+  monitor.join();
+  EXPECT_GT(pictures.load(), 0);
 }
 
 }  // namespace

@@ -9,14 +9,20 @@
 // row r lands on the last byte of screen row r - 2 and samples 1..319 fill screen
 // row r - 1. 110 render rows of 321 samples cover the 100 rows on show and run on
 // past them; the first render row lands at the top of the 64 KiB window, unseen.
+//
+// Every render row starts at the window's left edge and steps u by the same du,
+// so the texture column of sample k is the same in every row of a frame: the
+// columns are worked out once, and each row only picks its texture row.
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
-#include "platform/video_memory.h"
+#include "platform/zoom_rows.h"
 
 namespace {
 constexpr uint16_t kRenderRows = 110;
-constexpr uint16_t kSamplesPerRow = 321;
-constexpr uint16_t kFirstRowStart = 65216;  // -320 modulo 65,536
+constexpr uint16_t kFirstRowStart = 65215;  // -321 modulo 65,536
+constexpr uint16_t kRowStep = 320;
+
+uint8_t frameColumns[kSamplesPerRenderRow];
 }  // namespace
 
 void renderFrame() {
@@ -25,17 +31,18 @@ void renderFrame() {
   auto du = static_cast<uint16_t>(static_cast<uint16_t>(w.x1 - w.x0) / 320);
   auto dv = static_cast<uint16_t>(static_cast<uint16_t>(w.y1 - w.y0) / 200);
 
+  uint16_t u = w.x0;
+  for (uint8_t& column : frameColumns) {
+    column = static_cast<uint8_t>((u & 0x3FFF) >> 7);
+    u = static_cast<uint16_t>(u + du);
+  }
+
+  const ZoomRows rows(frameColumns);
   uint16_t p = kFirstRowStart;
-  uint16_t a = 0;
+  uint16_t v = w.y0;
   for (uint16_t r = 0; r < kRenderRows; ++r) {
-    --p;
-    auto rowBase = static_cast<uint16_t>(static_cast<uint16_t>(w.y0 + a) & 0x3F80);
-    a = static_cast<uint16_t>(a + dv);
-    uint16_t u = w.x0;
-    for (uint16_t k = 0; k < kSamplesPerRow; ++k) {
-      VideoMemory[p] = TextureBuffer[rowBase + ((u & 0x3FFF) >> 7)];
-      u = static_cast<uint16_t>(u + du);
-      ++p;
-    }
+    rows.draw(p, &TextureBuffer[v & 0x3F80]);
+    v = static_cast<uint16_t>(v + dv);
+    p = static_cast<uint16_t>(p + kRowStep);
   }
 }

@@ -8,7 +8,7 @@
 
 namespace pc {
 namespace core {
-std::atomic<uint8_t> videoBytes[65536];
+alignas(64) std::atomic<uint8_t> videoBytes[65536];
 }
 
 namespace {

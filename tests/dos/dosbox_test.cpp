@@ -1,30 +1,22 @@
 // VISTADOR.COM from the outside, in DOSBox: the paths without a key byte for byte
 // against the host build, and, on a virtual X display, the zoom itself against
 // the host's frames, the keyboard hook's effect on DOS and the fatal I/O stop.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <regex>
 #include <thread>
-#include <utility>
 
-#include "pc.h"
+#include "dosbox_session.h"
 #include "support.h"
-#include "virtual_display.h"
-#include "zoom_session.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+using namespace dosbox;
 
 const std::string kCom = VISTADOR_COM_PATH;
 const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
@@ -41,93 +33,20 @@ test::Outcome runHost(const std::vector<std::string>& arguments, const std::stri
   return test::runToEnd(launch);
 }
 
-// ---- A DOS machine -----------------------------------------------------------
-
-// One DOSBox session: drive C: is a temporary folder holding VISTADOR.COM and the
-// test's files, and RUN.BAT, which the session runs and then ends.
-class DosMachine {
- public:
-  DosMachine() {
-    std::filesystem::create_directory(drive());
-    std::filesystem::create_directory(captures());
-    std::filesystem::copy_file(kCom, drive() + "/VISTADOR.COM");
-  }
-
-  std::string drive() const { return dir_.file("c"); }
-  std::string captures() const { return dir_.file("captures"); }
-  std::string onDrive(const std::string& name) const { return drive() + "/" + name; }
-  void put(const std::string& name, const test::Bytes& bytes) const {
-    std::ofstream(onDrive(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-
-  // Runs the program with this command tail; its standard output goes to
-  // OUT<n>.TXT and its exit status, written by an errorlevel ladder, to STAT<n>.TXT.
-  int addRun(const std::string& tail) {
-    int n = runs_++;
-    std::string out = "OUT" + std::to_string(n) + ".TXT";
-    std::string stat = "STAT" + std::to_string(n) + ".TXT";
-    batch_ += "VISTADOR.COM" + tail + ">" + out + "\r\n";
-    // A redirection applies even when the IF is false, so each value has a label.
-    for (int value = 255; value >= 0; --value)
-      batch_ += "if errorlevel " + std::to_string(value) + " goto r" + std::to_string(n) + "s" +
-                std::to_string(value) + "\r\n";
-    for (int value = 255; value >= 0; --value)
-      batch_ += ":r" + std::to_string(n) + "s" + std::to_string(value) + "\r\necho " +
-                std::to_string(value) + ">" + stat + "\r\ngoto r" + std::to_string(n) + "end\r\n";
-    batch_ += ":r" + std::to_string(n) + "end\r\n";
-    return n;
-  }
-  // Waits for one key through DOS and writes KEYS.TXT: 1 for Y, 2 for N.
-  void addKeyCheck() {
-    for (const char* line : {"choice /c:yn /n", "if errorlevel 2 goto keyn", "echo 1>KEYS.TXT",
-                             "goto keyend", ":keyn", "echo 2>KEYS.TXT", ":keyend"})
-      batch_ += std::string(line) + "\r\n";
-  }
-
-  test::Child boot(const std::vector<std::string>& settings) {
-    std::ofstream(onDrive("RUN.BAT"), std::ios::binary) << "@echo off\r\n" << batch_;
-    std::string conf = dir_.file("dosbox.conf");
-    // The machine, its core and its cycles are the shipped dos/dosbox.conf's; this
-    // file adds only what the test needs on top.
-    std::ofstream(conf) << "[sdl]\nfullscreen=false\noutput=surface\n"
-                        << "[dosbox]\ncaptures=" << captures() << "\n"
-                        << "[render]\nframeskip=0\naspect=false\nscaler=none\n"
-                        << "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
-                        << "[speaker]\npcspeaker=false\ntandy=off\n[midi]\nmpu401=none\n"
-                        << "[autoexec]\nmount c " << drive() << "\nc:\ncall RUN.BAT\nexit\n";
-    // Its own HOME, so that no user's DOSBox settings come in.
-    std::vector<std::string> all = settings;
-    all.push_back("SDL_AUDIODRIVER=dummy");
-    all.push_back("HOME=" + dir_.path());
-    test::Launch launch;
-    launch.command = {"dosbox", "-conf", VISTADOR_SOURCE_DIR "/dos/dosbox.conf", "-conf", conf};
-    launch.addedEnvironment = all;
-    launch.standardOutput = dir_.file("dosbox.log");
-    return test::Child(launch);
-  }
-
-  std::string output(int run) const {
-    return readFile(onDrive("OUT" + std::to_string(run) + ".TXT"));
-  }
-  int status(int run) const {
-    std::string text = readFile(onDrive("STAT" + std::to_string(run) + ".TXT"));
-    return text.empty() ? -1 : std::stoi(text);
-  }
-  std::string keys() const { return readFile(onDrive("KEYS.TXT")); }
-
- private:
-  test::TempDir dir_;
-  std::string batch_;
-  int runs_ = 0;
-};
-
 // The paths that need no key, in one session: their bytes and statuses are the
 // host build's. One more is DOS's own: a name of more than 79 characters.
+// The shipped settings are the machine that the README's figures and these tests
+// were measured on.
+TEST(DosBox, ShippedSettingsAreTheMeasuredMachine) {
+  std::string settings = test::readFile(dosbox::kDosBoxSettings);
+  for (const std::string& line : {std::string("machine=svga_s3"), std::string("core=normal"),
+                                  "cycles=fixed " + std::to_string(dosbox::kDosBoxCycles)})
+    EXPECT_NE(settings.find("\n" + line + "\n"), std::string::npos) << line;
+}
+
 TEST(DosBox, PathsWithoutAKeyMatchTheHostBuild) {
   ASSERT_TRUE(exists(kCom)) << kCom << ": run make dos";
-  DosMachine dos;
+  DosMachine dos(kCom);
   dos.put("only.pal", test::patternPalette());
   dos.put("half.vga", test::patternPicture());
   struct Case {
@@ -171,190 +90,6 @@ TEST(DosBox, PathsWithoutAKeyMatchTheHostBuild) {
   EXPECT_EQ(dos.status(longName), 0);
 }
 
-// ---- The display -------------------------------------------------------------
-
-struct WindowSize {
-  int width = 0, height = 0;
-  bool operator==(const WindowSize&) const = default;
-};
-constexpr WindowSize kTextWindow{640, 400};      // 80 x 25 characters of 8 x 16
-constexpr WindowSize kGraphicsWindow{320, 200};  // mode 13h
-
-// The DOSBox window on a display, driven as a person would.
-class Window {
- public:
-  explicit Window(const test::VirtualDisplay& display) : display_(display) {}
-
-  bool find(std::chrono::seconds limit) {
-    for (auto deadline = Clock::now() + limit; Clock::now() < deadline;
-         std::this_thread::sleep_for(100ms)) {
-      std::string found = display_.xdotool({"search", "--name", "DOSBox"});
-      if (!found.empty()) {
-        id_ = found.substr(0, found.find('\n'));
-        display_.xdotool({"mousemove", "--window", id_, "20", "20"});
-        return true;
-      }
-    }
-    return false;
-  }
-  WindowSize size() const {
-    std::string shell = display_.xdotool({"getwindowgeometry", "--shell", id_});
-    std::smatch w, h;
-    WindowSize size;
-    if (std::regex_search(shell, w, std::regex("WIDTH=(\\d+)"))) size.width = std::stoi(w[1]);
-    if (std::regex_search(shell, h, std::regex("HEIGHT=(\\d+)"))) size.height = std::stoi(h[1]);
-    return size;
-  }
-  // Holds the key down long enough for the program's polling to see it.
-  void press(const std::string& key) const {
-    display_.xdotool({"keydown", key, "sleep", "0.2", "keyup", key});
-  }
-  bool waitForSize(WindowSize wanted, std::chrono::milliseconds limit) const {
-    for (auto deadline = Clock::now() + limit; Clock::now() < deadline;
-         std::this_thread::sleep_for(50ms))
-      if (size() == wanted) return true;
-    return false;
-  }
-
- private:
-  const test::VirtualDisplay& display_;
-  std::string id_;
-};
-
-// Presses Space until `done` says the program took it: a press before the
-// program's hook is in reaches nobody that waits for it.
-template <typename Done>
-bool pressSpaceUntil(const Window& window, Done done) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    window.press("space");
-    for (auto deadline = Clock::now() + 1s; Clock::now() < deadline;
-         std::this_thread::sleep_for(50ms))
-      if (done()) return true;
-  }
-  return false;
-}
-
-// ---- Captures against the host's frames --------------------------------------
-
-constexpr int kWidth = 320;
-constexpr int kRows = 100;  // rows of display memory on show in the zoom
-
-using Rgb = std::array<uint8_t, 3>;
-using Picture = std::vector<Rgb>;  // kWidth x kRows
-
-// A DOSBox capture: 320 x 200, each row of display memory two lines tall.
-std::optional<Picture> readCapture(const std::string& path) {
-  test::RgbImage image = test::readPng(path);
-  if (image.width != kWidth || image.height != 2 * kRows) return std::nullopt;
-  const std::vector<uint8_t>& rgb = image.pixels;
-  Picture picture(kWidth * kRows);
-  for (int row = 0; row < kRows; ++row)
-    for (int x = 0; x < kWidth; ++x)
-      for (int line = 0; line < 2; ++line) {
-        const uint8_t* at = &rgb[((2 * row + line) * kWidth + x) * 3];
-        Rgb colour{at[0], at[1], at[2]};
-        if (line == 1 && colour != picture[row * kWidth + x]) return std::nullopt;
-        picture[row * kWidth + x] = colour;
-      }
-  return picture;
-}
-
-// The host's picture on show: the 100 rows through the colour registers.
-Picture hostPicture() {
-  Picture picture(kWidth * kRows);
-  for (int offset = 0; offset < kWidth * kRows; ++offset) {
-    pc::Colour c = pc::colourRegister(pc::videoByte(static_cast<uint16_t>(offset)));
-    picture[offset] = {pc::eightBitLevel(c.red), pc::eightBitLevel(c.green),
-                       pc::eightBitLevel(c.blue)};
-  }
-  return picture;
-}
-
-bool rowEquals(const Picture& a, const Picture& b, int row) {
-  return std::equal(a.begin() + row * kWidth, a.begin() + (row + 1) * kWidth,
-                    b.begin() + row * kWidth);
-}
-
-// DOSBox draws a screen in four parts of 25 rows, each part at its own moment,
-// while the program draws the frames straight into the memory on show.
-constexpr int kRowsPerPart = 25;
-
-// True when the capture shows frame `older` torn by frame `newer`, the one drawn
-// after it: in each part, rows above one tear row from `newer`, rows below it
-// from `older`, and the tear row's pixels from either.
-bool showsTornFrame(const Picture& capture, const Picture& older, const Picture& newer) {
-  for (int part = 0; part < kRows; part += kRowsPerPart) {
-    int tear = part, end = part + kRowsPerPart;
-    while (tear < end && rowEquals(capture, newer, tear)) ++tear;
-    if (tear == end) continue;
-    for (int x = 0; x < kWidth; ++x) {
-      const Rgb& c = capture[tear * kWidth + x];
-      if (c != older[tear * kWidth + x] && c != newer[tear * kWidth + x]) return false;
-    }
-    for (int row = tear + 1; row < end; ++row)
-      if (!rowEquals(capture, older, row)) return false;
-  }
-  return true;
-}
-
-struct FrameMatch {
-  std::optional<uint32_t> frame;  // n: the capture shows frame n, torn by n + 1
-  // For the failure message: the frame with the most rows like the capture's.
-  uint32_t closest = 0;
-  int closestRows = -1;
-  std::string rowsUnlike;
-};
-
-// Looks for each capture among frames 0..lastFrame of the host's run of this
-// picture (0 = right after the zoom start).
-std::vector<FrameMatch> matchFrames(const std::string& base, const std::vector<Picture>& captures,
-                                    uint32_t lastFrame) {
-  std::vector<FrameMatch> matches(captures.size());
-  ZoomSession session;
-  session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  session.rangeFirst = 0;
-  session.rangeLast = lastFrame;
-  Picture previous;
-  session.onFrame = [&](uint32_t frame) {
-    Picture current = hostPicture();
-    for (size_t i = 0; i < captures.size(); ++i) {
-      FrameMatch& match = matches[i];
-      if (match.frame) continue;
-      if (!previous.empty() && showsTornFrame(captures[i], previous, current))
-        match.frame = frame - 1;
-      int rows = 0;
-      std::string unlike;
-      for (int row = 0; row < kRows; ++row) {
-        if (rowEquals(captures[i], current, row))
-          ++rows;
-        else
-          unlike += " " + std::to_string(row);
-      }
-      if (rows > match.closestRows) {
-        match.closest = frame;
-        match.closestRows = rows;
-        match.rowsUnlike = unlike;
-      }
-    }
-    previous = std::move(current);
-  };
-  session.run({base});
-  ::close(session.standardOutput);
-  return matches;
-}
-
-std::string describe(const FrameMatch& match) {
-  return "closest: frame " + std::to_string(match.closest) + ", rows unlike:" + match.rowsUnlike;
-}
-
-std::vector<std::string> capturesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().extension() == ".png") files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 class DosBoxWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -367,7 +102,7 @@ class DosBoxWindow : public ::testing::Test {
 // A whole run on the sample: intro, Space, two captures of the zoom a while
 // apart, keys typed meanwhile, Esc; then DOS reads a key of its own.
 TEST_F(DosBoxWindow, ZoomShowsTheHostFramesAndKeepsKeysFromDos) {
-  DosMachine dos;
+  DosMachine dos(kCom);
   std::filesystem::copy_file(kSample + ".vga", dos.onDrive("jupiter.vga"));
   std::filesystem::copy_file(kSample + ".pal", dos.onDrive("jupiter.pal"));
   int run = dos.addRun(" jupiter");
@@ -428,7 +163,7 @@ TEST_F(DosBoxWindow, ZoomShowsTheHostFramesAndKeepsKeysFromDos) {
 // on the text screen with the place of the failing read, and DOS has its keyboard
 // back.
 TEST_F(DosBoxWindow, ShortPictureStopsWithRuntimeError100) {
-  DosMachine dos;
+  DosMachine dos(kCom);
   dos.put("short.vga", {1, 2});
   dos.put("short.pal", test::patternPalette());
   int run = dos.addRun(" short");

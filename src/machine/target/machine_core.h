@@ -9,7 +9,8 @@ namespace pc::core {
 
 // The 64 KiB of display memory at A000h. Atomic bytes, so that a monitor reading
 // the memory on show from another thread sees old or new values, never a race.
-extern std::atomic<uint8_t> videoBytes[65536];
+// Aligned so that a run of writes can store eight bytes at once, atomically too.
+alignas(64) extern std::atomic<uint8_t> videoBytes[65536];
 
 // Work done by the program's processor (display memory writes so far); plain,
 // since only the program's thread writes it.
@@ -22,9 +23,10 @@ void videoWatchHit(uint16_t offset);
 // True on the thread that runs the program.
 extern thread_local bool onProgramThread;
 
-// The processor's clock: every 4096 display memory writes the processor checks
-// in with the machine, which holds it back to the speed of a PC of its time when
-// pacing is on, and ends the program when the host asked it to quit.
+// The processor's clock: after each 4096 display memory writes (at the end of the
+// write or run of writes that completes them) the processor checks in with the
+// machine, which holds it back to the speed of a PC of its time when pacing is
+// on, and ends the program when the host asked it to quit.
 void paceProcessor();
 constexpr uint64_t kWritesPerCheck = 4096;
 
@@ -60,6 +62,17 @@ inline void writeVideo(uint16_t offset, uint8_t colour) {
     paceProcessor();
   if (offset == watchedVideoOffset) [[unlikely]]
     videoWatchHit(offset);
+}
+
+// The work of `count` writes just made to offsets first..first + count - 1 (no
+// wrap), counted as one: the clock and the watched offset see the run at its end.
+inline void countVideoRun(uint16_t first, uint16_t count) {
+  uint64_t before = processorWork;
+  processorWork += count;
+  if (before / kWritesPerCheck != processorWork / kWritesPerCheck) [[unlikely]]
+    paceProcessor();
+  if (watchedVideoOffset >= first && watchedVideoOffset < first + count) [[unlikely]]
+    videoWatchHit(static_cast<uint16_t>(watchedVideoOffset));
 }
 
 }  // namespace pc::core

@@ -10,8 +10,19 @@ struct VideoByte {
   void operator=(uint8_t colour) const { pc::core::writeVideo(offset, colour); }
 };
 
+// A run of writes upward from an offset; each write is one of its own.
+struct VideoRun {
+  uint16_t offset;
+  VideoByte operator[](uint16_t k) const { return VideoByte{static_cast<uint16_t>(offset + k)}; }
+  VideoRun& operator+=(uint16_t count) {
+    offset = static_cast<uint16_t>(offset + count);
+    return *this;
+  }
+};
+
 struct VideoMemoryWindow {
   constexpr VideoByte operator[](uint16_t offset) const { return VideoByte{offset}; }
+  VideoRun run(uint16_t offset) const { return VideoRun{offset}; }
 };
 
 inline constexpr VideoMemoryWindow VideoMemory{};

@@ -14,8 +14,22 @@ struct VideoByte {
   }
 };
 
+// A run is a far pointer that steps with the writes: its offsets stay below
+// 65,536, so no write needs its address cut to 16 bits.
+struct VideoRun {
+  DisplayByte* at;
+  DisplayByte& operator[](uint16_t k) const { return at[k]; }
+  VideoRun& operator+=(uint16_t count) {
+    at += count;
+    return *this;
+  }
+};
+
 struct VideoMemoryWindow {
   constexpr VideoByte operator[](uint16_t offset) const { return VideoByte{offset}; }
+  VideoRun run(uint16_t offset) const {
+    return VideoRun{reinterpret_cast<DisplayByte*>(static_cast<uintptr_t>(offset))};
+  }
 };
 
 inline constexpr VideoMemoryWindow VideoMemory{};
