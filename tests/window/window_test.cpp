@@ -1,5 +1,5 @@
 // The real vistador in a real window: a virtual X display, keys pressed with
-// xdotool, the window captured with ImageMagick's import, stdout as bytes.
+// xdotool, the window read back from the X server, stdout as bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,9 @@
 #include "monitor_picture.h"
 #include "platform/dos.h"
 #include "support.h"
+#include "torn_frames.h"
 #include "virtual_display.h"
+#include "window_capture.h"
 
 namespace {
 
@@ -33,6 +35,14 @@ std::vector<std::string> demoEnvironment(const test::VirtualDisplay& display) {
           "ASAN_OPTIONS=detect_leaks=0"};
 }
 
+// Polls a condition until it holds or the time is up.
+template <typename Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds limit) {
+  for (auto deadline = Clock::now() + limit; !condition(); std::this_thread::sleep_for(20ms))
+    if (Clock::now() > deadline) return false;
+  return true;
+}
+
 // vistador on the sample picture, in its window.
 class Demo {
  public:
@@ -44,7 +54,7 @@ class Demo {
     launch.standardError = dir_.file("stderr");
     child_.emplace(launch);
     display.run({"xdotool", "search", "--sync", "--name", "^Vistador$"}, dir_.file("window"),
-                dir_.file("search-errors"), 20s);
+                dir_.file("search-errors"), 60s);
     window_ = test::readFile(dir_.file("window"));
     window_ = window_.substr(0, window_.find('\n'));
     // With no window manager the keyboard follows the pointer.
@@ -55,32 +65,27 @@ class Demo {
   const std::string& window() const { return window_; }
   pid_t pid() const { return child_->pid(); }
 
-  // Keys are held long enough for the program to see them between its polls.
-  void press(const std::string& key) {
-    display_.run({"xdotool", "keydown", key, "sleep", "0.2", "keyup", key});
-  }
+  // A key is held until the program has taken it, whatever the machine's load: a
+  // key pressed and released between two of the program's polls goes unseen.
+  void keyDown(const std::string& key) { display_.run({"xdotool", "keydown", key}); }
+  void keyUp(const std::string& key) { display_.run({"xdotool", "keyup", key}); }
 
   // The window as 640 x 480 pixels (it is twice that, each pixel doubled), and
-  // the moment it was taken.
-  std::vector<uint32_t> capture(Clock::time_point& when) {
-    std::string path = dir_.file("shot.png");
+  // the moment it was taken; empty when the window is not that size.
+  std::vector<uint32_t> capture(Clock::time_point* when = nullptr) {
     auto before = Clock::now();
-    display_.run({"import", "-window", window_, "png:" + path});
-    when = before + (Clock::now() - before) / 2;
-    test::RgbImage shot = test::readPng(path);
+    WindowPixels shot = captureWindow(display_.name(), window_);
+    if (when != nullptr) *when = before + (Clock::now() - before) / 2;
     std::vector<uint32_t> pixels;
     if (shot.width != 2 * monitor::kWidth || shot.height != 2 * monitor::kHeight) return pixels;
     pixels.resize(monitor::kWidth * monitor::kHeight);
-    for (int y = 0; y < monitor::kHeight; ++y) {
-      for (int x = 0; x < monitor::kWidth; ++x) {
-        const uint8_t* p = &shot.pixels[((2 * y) * shot.width + 2 * x) * 3];
-        pixels[y * monitor::kWidth + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-      }
-    }
+    for (int y = 0; y < monitor::kHeight; ++y)
+      for (int x = 0; x < monitor::kWidth; ++x)
+        pixels[y * monitor::kWidth + x] = shot.pixels[(2 * y) * shot.width + 2 * x];
     return pixels;
   }
 
-  int exitStatus() { return child_->wait(20s); }
+  int exitStatus() { return child_->wait(60s); }
   std::string output() const { return test::readFile(dir_.file("stdout")); }
   std::string errors() const {
     return test::readFile(dir_.file("stderr")) + test::readFile(dir_.file("search-errors"));
@@ -92,55 +97,6 @@ class Demo {
   std::optional<test::Child> child_;
   std::string window_;
 };
-
-// How many pixels of a row agree.
-int rowMatches(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int y) {
-  int same = 0;
-  for (int x = 0; x < monitor::kWidth; ++x)
-    same += a[y * monitor::kWidth + x] == b[y * monitor::kWidth + x];
-  return same;
-}
-
-// The frame a screenshot shows: the best match among the frames the core draws,
-// allowing one tear (rows above it already from the next frame).
-struct FrameMatch {
-  uint32_t frame = 0;
-  double share = 0;  // of the pixels that match
-};
-
-std::vector<FrameMatch> findFrames(const std::vector<std::vector<uint32_t>>& shots, uint32_t last) {
-  std::vector<FrameMatch> best(shots.size());
-  std::vector<std::vector<int>> previousRows(shots.size());
-  ZoomSession session;
-  session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  session.rangeFirst = 0;
-  session.rangeLast = last;
-  std::vector<uint32_t> picture(monitor::kWidth * monitor::kHeight);
-  session.onFrame = [&](uint32_t frame) {
-    monitor::composeGraphics(pc::graphicsPicture(), picture.data());
-    for (size_t s = 0; s < shots.size(); ++s) {
-      std::vector<int> rows(monitor::kHeight);
-      for (int y = 0; y < monitor::kHeight; ++y) rows[y] = rowMatches(shots[s], picture, y);
-      // Frame - 1 below the tear, this frame above it.
-      if (!previousRows[s].empty()) {
-        int below = 0, above = 0;
-        for (int y = 0; y < monitor::kHeight; ++y) below += previousRows[s][y];
-        int bestCount = below;
-        for (int tear = 0; tear < monitor::kHeight; ++tear) {
-          above += rows[tear];
-          below -= previousRows[s][tear];
-          bestCount = std::max(bestCount, above + below);
-        }
-        double share = double(bestCount) / (monitor::kWidth * monitor::kHeight);
-        if (share > best[s].share) best[s] = FrameMatch{frame - 1, share};
-      }
-      previousRows[s] = std::move(rows);
-    }
-  };
-  session.run({kSample});
-  ::close(session.standardOutput);
-  return best;
-}
 
 std::vector<uint32_t> introScreen(bool cursorShown) {
   pc::powerOn();
@@ -155,38 +111,91 @@ std::vector<uint32_t> introScreen(bool cursorShown) {
   return pixels;
 }
 
+// Whether a capture is the intro's text screen, the cursor shown or not.
+bool showsIntro(const std::vector<uint32_t>& shot) {
+  static const std::vector<uint32_t> shown = introScreen(true), hidden = introScreen(false);
+  return shot == shown || shot == hidden;
+}
+
+// Holds Space until the window shows something else than the intro.
+bool startZoom(Demo& demo) {
+  demo.keyDown("space");
+  bool started = waitFor([&] { return !showsIntro(demo.capture()); }, 30s);
+  demo.keyUp("space");
+  return started;
+}
+
+// Frames 10 and 11 of the sample as the monitor composes them.
+std::vector<std::vector<uint32_t>> framesTenAndEleven() {
+  std::vector<std::vector<uint32_t>> frames;
+  ZoomSession session;
+  session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  session.frames = {10, 11};
+  session.onFrame = [&](uint32_t) {
+    frames.emplace_back(monitor::kWidth * monitor::kHeight);
+    monitor::composeGraphics(pc::graphicsPicture(), frames.back().data());
+  };
+  session.run({kSample});
+  ::close(session.standardOutput);
+  return frames;
+}
+
+TEST(TornFrames, ATearAnywhereIsAFrameAndAWrongPixelIsNot) {
+  const auto frames = framesTenAndEleven();
+  ASSERT_EQ(frames.size(), 2u);
+  const int width = monitor::kWidth;
+  // Frame 11 drawn down to the middle of row 250, frame 10 below.
+  std::vector<uint32_t> torn = frames[1];
+  std::copy(frames[0].begin() + 250 * width + 300, frames[0].end(),
+            torn.begin() + 250 * width + 300);
+  // The window's copy overtaken by the drawing: frame 11 again from row 400.
+  std::vector<uint32_t> overtaken = torn;
+  std::copy(frames[1].begin() + 400 * width, frames[1].end(), overtaken.begin() + 400 * width);
+  std::vector<uint32_t> wrong = torn;
+  wrong[10 * width + 5] ^= 0x010000;
+  wrong[300 * width + 600] = frames[1][300 * width + 600] ^ frames[0][300 * width + 600] ^ 0xFFFFFF;
+
+  auto shown = findShownFrames(kSample, {frames[0], torn, overtaken, wrong}, 20);
+  EXPECT_EQ(shown[0].wrongPixels, 0);
+  EXPECT_EQ(shown[0].bottom, 10u);
+  EXPECT_EQ(shown[1].wrongPixels, 0);
+  EXPECT_EQ(shown[1].top, 11u);
+  EXPECT_EQ(shown[2].wrongPixels, 0);
+  EXPECT_EQ(shown[3].wrongPixels, 2);
+}
+
 TEST(Window, IntroSpaceZoomAtAPcsPaceAndEsc) {
   test::VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   Demo demo(display);
   ASSERT_TRUE(demo.hasWindow()) << demo.errors();
 
-  // The intro, on the window's text screen (the cursor blinks) and on stdout.
-  Clock::time_point when;
-  std::vector<uint32_t> intro = demo.capture(when);
-  EXPECT_TRUE(intro == introScreen(true) || intro == introScreen(false));
-  EXPECT_EQ(demo.output(), test::crlf(test::introLines(kSample)));
+  // The intro, on stdout and on the window's text screen (the cursor blinks).
+  const std::string intro = test::crlf(test::introLines(kSample));
+  EXPECT_TRUE(waitFor([&] { return demo.output() == intro; }, 30s)) << demo.output();
+  EXPECT_TRUE(waitFor([&] { return showsIntro(demo.capture()); }, 30s));
 
-  demo.press("space");
+  ASSERT_TRUE(startZoom(demo)) << "no zoom";
   std::this_thread::sleep_for(1s);
   Clock::time_point firstTime, secondTime;
-  std::vector<uint32_t> first = demo.capture(firstTime);
+  std::vector<uint32_t> first = demo.capture(&firstTime);
   std::this_thread::sleep_for(3s);
-  std::vector<uint32_t> second = demo.capture(secondTime);
-  demo.press("Escape");
+  std::vector<uint32_t> second = demo.capture(&secondTime);
+  demo.keyDown("Escape");
   EXPECT_EQ(demo.exitStatus(), 0);
-  EXPECT_EQ(demo.output(), test::crlf(test::introLines(kSample)) + kClosingLine);
+  demo.keyUp("Escape");
+  EXPECT_EQ(demo.output(), intro + kClosingLine);
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(second.empty());
 
-  // 35 frames a second for up to 8 s.
-  std::vector<FrameMatch> frames = findFrames({first, second}, 280);
-  EXPECT_GT(frames[0].share, 0.98) << "frame " << frames[0].frame;
-  EXPECT_GT(frames[1].share, 0.98) << "frame " << frames[1].frame;
+  // 35 frames a second for up to 12 s; every pixel one of the frames drawn.
+  std::vector<ShownFrames> frames = findShownFrames(kSample, {first, second}, 420);
+  for (const ShownFrames& shown : frames)
+    EXPECT_EQ(shown.wrongPixels, 0) << "frames " << shown.top << " to " << shown.bottom;
   double seconds = std::chrono::duration<double>(secondTime - firstTime).count();
-  double rate = (double(frames[1].frame) - frames[0].frame) / seconds;
-  std::printf("frames %u and %u, %.2f s apart: %.1f frames a second\n", frames[0].frame,
-              frames[1].frame, seconds, rate);
+  double rate = (double(frames[1].top) - frames[0].top) / seconds;
+  std::printf("frames %u and %u, %.2f s apart: %.1f frames a second\n", frames[0].top,
+              frames[1].top, seconds, rate);
   EXPECT_NEAR(rate, 35, 5);
 }
 
@@ -207,8 +216,7 @@ TEST(Window, ClosingTheWindowOrASignalEndsTheRunCleanly) {
     SCOPED_TRACE("SIGTERM during the zoom");
     Demo demo(display);
     ASSERT_TRUE(demo.hasWindow()) << demo.errors();
-    demo.press("space");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(startZoom(demo)) << "no zoom";
     ::kill(demo.pid(), SIGTERM);
     EXPECT_EQ(demo.exitStatus(), 0);
     EXPECT_EQ(demo.output(), intro + kClosingLine);
