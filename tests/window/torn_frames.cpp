@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
+#include <set>
 
 #include "monitor_picture.h"
 #include "zoom_session.h"
@@ -12,43 +12,64 @@
 namespace {
 
 constexpr int kWidth = monitor::kWidth, kHeight = monitor::kHeight;
+// The last byte of a row of display memory: two pixels wide on the monitor.
+constexpr int kLastColumn = kWidth - 2;
+// The zoom's rows of display memory on show.
+constexpr int kMemoryRows = 100;
 
-// The fewest pixels of a captured row left unexplained by the frame being drawn
-// up to some column and the frame before it from there.
-uint16_t rowCost(const uint32_t* shot, const uint32_t* drawn, const uint32_t* before) {
-  int cost = 0;
-  for (int x = 0; x < kWidth; ++x) cost += shot[x] != before[x];
-  int best = cost;
+// How a captured row fares against the frame being drawn and the frame before
+// it. Each pixel may be either: the copy and the drawing each run along the row at
+// their own pace, one overtaking the other. The row's last byte is drawn twice in
+// a frame, by the last sample of a render row and by the first sample of the next
+// one, so a drawing held up between the two leaves a value there that neither
+// frame keeps.
+struct RowFit {
+  uint16_t wrongPixels = 0;  // in neither frame, left of the last byte
+  bool lastByteBetween = false;
+  long cost() const { return long(wrongPixels) * 2 + lastByteBetween; }
+};
+
+RowFit fitRow(const uint32_t* shot, const uint32_t* drawn, const uint32_t* before) {
+  RowFit fit;
   for (int x = 0; x < kWidth; ++x) {
-    cost += (shot[x] != drawn[x]) - (shot[x] != before[x]);
-    best = std::min(best, cost);
+    bool wrong = shot[x] != drawn[x] && shot[x] != before[x];
+    if (x < kLastColumn)
+      fit.wrongPixels += wrong;
+    else
+      fit.lastByteBetween = fit.lastByteBetween || wrong;
   }
-  return static_cast<uint16_t>(best);
+  return fit;
 }
 
 // The rows' frames, each row's the same as the row above's or later: the least
 // total cost by dynamic programming over the rows.
-ShownFrames bestSequence(const std::vector<std::vector<uint16_t>>& costs, uint32_t firstFrame) {
-  const size_t frames = costs.size();
+ShownFrames bestSequence(const std::vector<std::vector<RowFit>>& fits, uint32_t firstFrame) {
+  const size_t frames = fits.size();
   ShownFrames result;
   if (frames == 0) return result;
   std::vector<long> total(frames), next(frames);
   std::vector<std::vector<uint16_t>> from(kHeight, std::vector<uint16_t>(frames));
-  for (size_t f = 0; f < frames; ++f) total[f] = costs[f][0];
+  for (size_t f = 0; f < frames; ++f) total[f] = fits[f][0].cost();
   for (int y = 1; y < kHeight; ++y) {
     size_t bestAbove = 0;
     for (size_t f = 0; f < frames; ++f) {
       if (total[f] < total[bestAbove]) bestAbove = f;
-      next[f] = total[bestAbove] + costs[f][y];
+      next[f] = total[bestAbove] + fits[f][y].cost();
       from[y][f] = static_cast<uint16_t>(bestAbove);
     }
     total.swap(next);
   }
   size_t f = static_cast<size_t>(std::min_element(total.begin(), total.end()) - total.begin());
-  result.wrongPixels = total[f];
   result.bottom = firstFrame + static_cast<uint32_t>(f);
-  for (int y = kHeight - 1; y > 0; --y) f = from[y][f];
-  result.top = firstFrame + static_cast<uint32_t>(f);
+  result.wrongPixels = 0;
+  std::set<int> between;
+  for (int y = kHeight - 1; y >= 0; --y) {
+    result.wrongPixels += fits[f][y].wrongPixels;
+    if (fits[f][y].lastByteBetween) between.insert(y * kMemoryRows / kHeight);
+    result.top = firstFrame + static_cast<uint32_t>(f);
+    if (y > 0) f = from[y][f];
+  }
+  result.rowsMidDraw = static_cast<int>(between.size());
   return result;
 }
 
@@ -57,8 +78,8 @@ ShownFrames bestSequence(const std::vector<std::vector<uint16_t>>& costs, uint32
 std::vector<ShownFrames> findShownFrames(const std::string& base,
                                          const std::vector<std::vector<uint32_t>>& captures,
                                          uint32_t lastFrame) {
-  // costs[capture][frame - 1][row]: frame drawn over the one before it.
-  std::vector<std::vector<std::vector<uint16_t>>> costs(captures.size());
+  // fits[capture][frame - 1][row]: that frame drawn over the one before it.
+  std::vector<std::vector<std::vector<RowFit>>> fits(captures.size());
   std::vector<uint32_t> before(kWidth * kHeight), drawn(kWidth * kHeight);
   bool haveBefore = false;
   ZoomSession session;
@@ -69,11 +90,11 @@ std::vector<ShownFrames> findShownFrames(const std::string& base,
     monitor::composeGraphics(pc::graphicsPicture(), drawn.data());
     if (haveBefore) {
       for (size_t c = 0; c < captures.size(); ++c) {
-        std::vector<uint16_t> rows(kHeight, kWidth);
+        std::vector<RowFit> rows(kHeight, RowFit{kWidth, true});
         if (captures[c].size() == drawn.size())
           for (int y = 0; y < kHeight; ++y)
-            rows[y] = rowCost(&captures[c][y * kWidth], &drawn[y * kWidth], &before[y * kWidth]);
-        costs[c].push_back(std::move(rows));
+            rows[y] = fitRow(&captures[c][y * kWidth], &drawn[y * kWidth], &before[y * kWidth]);
+        fits[c].push_back(std::move(rows));
       }
     }
     before.swap(drawn);
@@ -82,6 +103,6 @@ std::vector<ShownFrames> findShownFrames(const std::string& base,
   session.run({base});
   ::close(session.standardOutput);
   std::vector<ShownFrames> shown;
-  for (const auto& capture : costs) shown.push_back(bestSequence(capture, 1));
+  for (const auto& capture : fits) shown.push_back(bestSequence(capture, 1));
   return shown;
 }

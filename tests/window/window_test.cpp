@@ -151,6 +151,10 @@ TEST(TornFrames, ATearAnywhereIsAFrameAndAWrongPixelIsNot) {
   // The window's copy overtaken by the drawing: frame 11 again from row 400.
   std::vector<uint32_t> overtaken = torn;
   std::copy(frames[1].begin() + 400 * width, frames[1].end(), overtaken.begin() + 400 * width);
+  // ... and the drawing held up between two render rows: the last byte of row 60
+  // of display memory (rows 288 to 292 on the monitor) holds a value of neither.
+  for (int y = 288; y <= 292; ++y)
+    overtaken[y * width + 638] = overtaken[y * width + 639] = 0x123456;
   std::vector<uint32_t> wrong = torn;
   wrong[10 * width + 5] ^= 0x010000;
   wrong[300 * width + 600] = frames[1][300 * width + 600] ^ frames[0][300 * width + 600] ^ 0xFFFFFF;
@@ -161,6 +165,7 @@ TEST(TornFrames, ATearAnywhereIsAFrameAndAWrongPixelIsNot) {
   EXPECT_EQ(shown[1].wrongPixels, 0);
   EXPECT_EQ(shown[1].top, 11u);
   EXPECT_EQ(shown[2].wrongPixels, 0);
+  EXPECT_EQ(shown[2].rowsMidDraw, 1);
   EXPECT_EQ(shown[3].wrongPixels, 2);
 }
 
@@ -190,8 +195,11 @@ TEST(Window, IntroSpaceZoomAtAPcsPaceAndEsc) {
 
   // 35 frames a second for up to 12 s; every pixel one of the frames drawn.
   std::vector<ShownFrames> frames = findShownFrames(kSample, {first, second}, 420);
-  for (const ShownFrames& shown : frames)
+  // The drawing is held up in one place at a time.
+  for (const ShownFrames& shown : frames) {
     EXPECT_EQ(shown.wrongPixels, 0) << "frames " << shown.top << " to " << shown.bottom;
+    EXPECT_LE(shown.rowsMidDraw, 2) << "frames " << shown.top << " to " << shown.bottom;
+  }
   double seconds = std::chrono::duration<double>(secondTime - firstTime).count();
   double rate = (double(frames[1].top) - frames[0].top) / seconds;
   std::printf("frames %u and %u, %.2f s apart: %.1f frames a second\n", frames[0].top,
