@@ -15,12 +15,17 @@ int shiftOf(unsigned long mask) {
   return shift;
 }
 
+// A window partly off the screen cannot be read: no pixels, not the end of the
+// test process (Xlib's own handler exits).
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 WindowPixels captureWindow(const std::string& displayName, const std::string& window) {
   WindowPixels result;
   Display* x = XOpenDisplay(displayName.c_str());
   if (x == nullptr) return result;
+  XSetErrorHandler(ignoreError);
   Window id = std::stoul(window);
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(x, id, &attributes) != 0 && attributes.width > 0) {

@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
 #include "close_window.h"
 #include "monitor_picture.h"
+#include "picture_placement.h"
 #include "platform/dos.h"
 #include "support.h"
 #include "torn_frames.h"
@@ -46,10 +50,13 @@ bool waitFor(Condition condition, std::chrono::milliseconds limit) {
 // vistador on the sample picture, in its window.
 class Demo {
  public:
-  explicit Demo(const test::VirtualDisplay& display) : display_(display) {
+  explicit Demo(const test::VirtualDisplay& display, const std::string& base = kSample,
+                const std::vector<std::string>& environment = {})
+      : display_(display) {
     test::Launch launch;
-    launch.command = {VISTADOR_PATH, kSample};
+    launch.command = {VISTADOR_PATH, base};
     launch.environment = demoEnvironment(display);
+    launch.environment.insert(launch.environment.end(), environment.begin(), environment.end());
     launch.standardOutput = dir_.file("stdout");
     launch.standardError = dir_.file("stderr");
     child_.emplace(launch);
@@ -69,6 +76,18 @@ class Demo {
   // key pressed and released between two of the program's polls goes unseen.
   void keyDown(const std::string& key) { display_.run({"xdotool", "keydown", key}); }
   void keyUp(const std::string& key) { display_.run({"xdotool", "keyup", key}); }
+
+  WindowPixels captureWhole() const { return captureWindow(display_.name(), window_); }
+  void moveAndResize(int width, int height) {
+    display_.run({"xdotool", "windowmove", window_, "0", "0", "windowsize", window_,
+                  std::to_string(width), std::to_string(height)});
+  }
+  // Still running: not ended, nor killed.
+  bool running() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, child_->pid(), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
 
   // The window as 640 x 480 pixels (it is twice that, each pixel doubled), and
   // the moment it was taken; empty when the window is not that size.
@@ -220,45 +239,177 @@ TEST(Window, ClosingTheWindowOrASignalEndsTheRunCleanly) {
     EXPECT_EQ(demo.exitStatus(), 0);
     EXPECT_EQ(demo.output(), intro + kClosingLine);
   }
-  {
-    SCOPED_TRACE("SIGTERM during the zoom");
+  // From the terminal: Ctrl+C, kill, the terminal closed.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(std::string("signal during the zoom: ") + strsignal(signal));
     Demo demo(display);
     ASSERT_TRUE(demo.hasWindow()) << demo.errors();
     ASSERT_TRUE(startZoom(demo)) << "no zoom";
-    ::kill(demo.pid(), SIGTERM);
+    ::kill(demo.pid(), signal);
     EXPECT_EQ(demo.exitStatus(), 0);
     EXPECT_EQ(demo.output(), intro + kClosingLine);
   }
 }
 
-TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
+// The text screen as the program leaves it after a run on `base` that stops with
+// a run-time error after Space, and the program's output.
+std::pair<std::vector<uint32_t>, std::string> errorScreen(const std::string& base,
+                                                          bool cursorShown) {
+  test::CapturedOutput output;
+  pc::powerOn();
+  pc::setStandardOutput(output.descriptor());
+  test::pressSpaceAfterIntro();
+  pc::runProgram({base});
+  pc::observers() = {};
+  std::vector<uint32_t> pixels(monitor::kWidth * monitor::kHeight);
+  monitor::composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), cursorShown,
+                       pixels.data());
+  return {pixels, output.text()};
+}
+
+TEST(Window, ARunTimeErrorStaysOnTheScreenUntilAKey) {
+  test::VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   test::TempDir dir;
+  // A picture of 2 bytes: the loader's read runs past its end.
+  const std::string base = test::writeAssets(dir, {1, 2}, test::patternPalette(), "short");
+  const auto [shown, report] = errorScreen(base, true);
+  const auto hidden = errorScreen(base, false).first;
+  ASSERT_NE(report.find("Runtime error 100 at "), std::string::npos) << report;
+
+  for (bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "ended by a key" : "ended by SIGHUP");
+    Demo demo(display, base);
+    ASSERT_TRUE(demo.hasWindow()) << demo.errors();
+    demo.keyDown("space");
+    EXPECT_TRUE(waitFor([&] { return demo.output() == report; }, 30s)) << demo.output();
+    demo.keyUp("space");
+    EXPECT_TRUE(waitFor(
+        [&] {
+          std::vector<uint32_t> shot = demo.capture();
+          return shot == shown || shot == hidden;
+        },
+        30s))
+        << "the report is not on the window's text screen";
+    EXPECT_TRUE(demo.running()) << "the window did not wait for a key";
+    if (byKey)
+      demo.keyDown("n");
+    else
+      ::kill(demo.pid(), SIGHUP);
+    EXPECT_EQ(demo.exitStatus(), 100);
+    if (byKey) demo.keyUp("n");
+    EXPECT_EQ(demo.output(), report);
+  }
+}
+
+// The intro's ink: the smallest rectangle around its pixels that are not black.
+monitor::Placement inkBounds(const std::vector<uint32_t>& pixels, int width, int height) {
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (pixels[y * width + x] != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+TEST(Window, ThePictureIsFourByThreeAtEveryWindowSize) {
+  test::VirtualDisplay display("2100x1100x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  Demo demo(display);
+  ASSERT_TRUE(demo.hasWindow()) << demo.errors();
+  ASSERT_TRUE(waitFor([&] { return showsIntro(demo.capture()); }, 30s));
+  // The intro's ink without the cursor, which blinks.
+  const monitor::Placement ink = inkBounds(introScreen(false), monitor::kWidth, monitor::kHeight);
+
   struct Case {
-    std::vector<std::string> arguments;
-    int status;
-    std::string output;
+    int width, height;
+    monitor::Placement picture;
   };
   const Case cases[] = {
-      {{}, 0, "Usage:vistador [vga filename]\r\nFor Example: vistador jupiter\r\n"},
-      {{"missing"}, 0, "Error:\r\nImage file:missing.vga\r\nFile Not Found!\r\n"},
-      {{kSample}, 1, ""},
+      {700, 900, {30, 210, 640, 480}},     // a whole multiple, letterboxed
+      {1000, 400, {233, 0, 533, 400}},     // below 640 x 480 high: the nearest fit
+      {1280, 940, {13, 0, 1253, 940}},     // a window trimmed by a few pixels
+      {2000, 1000, {360, 20, 1280, 960}},  // twice, centred
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(monitor::placePicture(c.width, c.height), c.picture);
+    demo.moveAndResize(c.width, c.height);
+    // Where the ink must be: the intro's, scaled and placed as the picture.
+    auto scaled = [&](int at, int size, int pictureSize, int offset) {
+      return offset + at * pictureSize / size;
+    };
+    const int left = scaled(ink.x, monitor::kWidth, c.picture.width, c.picture.x);
+    const int right = scaled(ink.x + ink.width, monitor::kWidth, c.picture.width, c.picture.x);
+    const int top = scaled(ink.y, monitor::kHeight, c.picture.height, c.picture.y);
+    const int bottom = scaled(ink.y + ink.height, monitor::kHeight, c.picture.height, c.picture.y);
+    WindowPixels shot;
+    monitor::Placement found;
+    // Within a pixel of where it belongs (the nearest pixel rounds either way).
+    auto placed = [&] {
+      shot = demo.captureWhole();
+      if (shot.width != c.width || shot.height != c.height) return false;
+      found = inkBounds(shot.pixels, shot.width, shot.height);
+      return std::abs(found.x - left) <= 1 && std::abs(found.y - top) <= 1 &&
+             std::abs(found.x + found.width - right) <= 1 &&
+             std::abs(found.y + found.height - bottom) <= 1;
+    };
+    EXPECT_TRUE(waitFor(placed, 30s))
+        << "ink at " << found.x << "," << found.y << " " << found.width << " x " << found.height
+        << "; expected " << left << "," << top << " to " << right << "," << bottom;
+  }
+}
+
+TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
+  test::TempDir dir;
+  const std::string noDisplay =
+      "vistador: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+      "run it on a desktop or under xvfb-run\n";
+  // A display left over from another session, over ssh say: nothing answers.
+  const std::string staleX = "DISPLAY=:4242", staleWayland = "WAYLAND_DISPLAY=" + dir.file("gone");
+  ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4242"));
+  const std::string noAnswer = "vistador: no display answers at ";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    int status;
+    std::string output;
+    std::string errors;  // how standard error starts
+  };
+  const Case cases[] = {
+      {{}, {}, 0, "Usage:vistador [vga filename]\r\nFor Example: vistador jupiter\r\n", ""},
+      {{"missing"}, {}, 0, "Error:\r\nImage file:missing.vga\r\nFile Not Found!\r\n", ""},
+      {{kSample}, {}, 1, "", noDisplay},
+      {{kSample}, {staleX}, 1, "", noAnswer + "DISPLAY=:4242 "},
+      {{kSample}, {staleWayland, "XDG_RUNTIME_DIR=" + dir.path()}, 1, "", noAnswer + staleWayland},
+      {{kSample}, {staleX, staleWayland}, 1, "", noAnswer + "DISPLAY=:4242 "},
+      // The host build's own two options; anything else is the program's.
+      {{"--version"}, {}, 0, "vistador 1.0.0\n", ""},
+      {{"--help"}, {}, 0, "Usage: vistador BASE\n", ""},
+      {{"-h"}, {}, 0, "Error:\r\nImage file:-h.vga\r\nFile Not Found!\r\n", ""},
+      {{"--help", "x"}, {}, 0, "Error:\r\nImage file:--help.vga\r\nFile Not Found!\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
     test::Launch launch;
     launch.command = {VISTADOR_PATH};
     launch.command.insert(launch.command.end(), c.arguments.begin(), c.arguments.end());
     launch.environment = {"PATH=/usr/bin:/bin"};
+    launch.environment.insert(launch.environment.end(), c.environment.begin(), c.environment.end());
     launch.standardOutput = dir.file("stdout");
     launch.standardError = dir.file("stderr");
     EXPECT_EQ(test::Child(launch).wait(), c.status);
-    EXPECT_EQ(test::readFile(dir.file("stdout")), c.output);
+    std::string output = test::readFile(dir.file("stdout"));
+    if (c.arguments == std::vector<std::string>{"--help"})
+      output = output.substr(0, output.find('\n') + 1);
+    EXPECT_EQ(output, c.output);
     std::string errors = test::readFile(dir.file("stderr"));
-    if (c.status == 1)
-      EXPECT_EQ(errors,
-                "vistador: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY "
-                "is set); run it on a desktop or under xvfb-run\n");
-    else
-      EXPECT_EQ(errors, "");
+    EXPECT_EQ(errors.substr(0, c.errors.size()), c.errors);
+    EXPECT_EQ(errors.empty(), c.errors.empty()) << errors;
   }
 }
 
