@@ -11,6 +11,14 @@ namespace monitor {
 
 inline constexpr int kWidth = 640;
 inline constexpr int kHeight = 480;
+inline constexpr int kScanLines = 400;
+
+// A colour register's colour as the DAC puts it out, 0xRRGGBB.
+uint32_t rgbOf(const pc::Colour& colour);
+
+// The pixels of one scan line of a character cell, the leftmost in bit 7: the
+// glyph's, or the cursor's underline when it is shown in that cell.
+uint8_t cellBits(const pc::TextPicture& text, int row, int column, int glyphLine, bool cursorShown);
 
 // Mode 13h: 320 columns, each two pixels wide.
 void composeGraphics(const pc::GraphicsPicture& picture, uint32_t* pixels);

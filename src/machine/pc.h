@@ -113,6 +113,12 @@ uint8_t crtcRegister(uint8_t index);
 Colour colourRegister(uint8_t index);
 uint8_t videoByte(uint16_t offset);
 void fillVideoMemory(uint8_t value);
+// Display memory from `offset` on, wrapping at 64 KiB.
+void copyVideoMemory(uint16_t offset, uint8_t* bytes, uint32_t count);
+// Counts what changes the adapter's output besides display memory: mode sets,
+// colour register and CRT controller writes. A monitor that finds the same count
+// and the same display memory as at its last look has nothing new to show.
+uint32_t adapterSettingsChanges();
 
 // What the monitor shows in mode 13h: 320 x 400 scan lines of colour-register
 // numbers, each row of display memory repeated as the CRT controller's maximum

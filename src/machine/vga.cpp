@@ -35,6 +35,8 @@ struct Adapter {
   uint8_t readComponent;
   uint8_t crtcIndex;
   uint8_t crtc[kCrtcRegisters];
+  // Mode sets, colour register and CRT controller writes so far.
+  uint32_t settingsChanges;
 };
 
 shell::Lock adapterMutex;
@@ -87,6 +89,7 @@ void loadMode13hColours() {
 }
 
 void setModeLocked(uint8_t mode) {
+  ++adapter.settingsChanges;
   adapter.mode = mode;
   adapter.writeIndex = 0;
   adapter.writeComponent = 0;
@@ -122,6 +125,16 @@ Colour colourRegister(uint8_t index) {
 
 uint8_t videoByte(uint16_t offset) {
   return core::videoBytes[offset].load(std::memory_order_relaxed);
+}
+
+uint32_t adapterSettingsChanges() {
+  shell::Hold lock(adapterMutex);
+  return adapter.settingsChanges;
+}
+
+void copyVideoMemory(uint16_t offset, uint8_t* bytes, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
+    bytes[i] = core::videoBytes[(offset + i) & 0xFFFF].load(std::memory_order_relaxed);
 }
 
 void fillVideoMemory(uint8_t value) {
@@ -195,6 +208,7 @@ bool adapterPortWrite(uint16_t port, uint8_t value) {
     case 0x3C9:
       // The DAC keeps six bits of each level.
       component(adapter.colours[adapter.writeIndex], adapter.writeComponent) = value & 0x3F;
+      ++adapter.settingsChanges;
       if (++adapter.writeComponent == 3) {
         adapter.writeComponent = 0;
         ++adapter.writeIndex;
@@ -205,6 +219,7 @@ bool adapterPortWrite(uint16_t port, uint8_t value) {
       return true;
     case 0x3D5:
       if (adapter.crtcIndex < kCrtcRegisters) adapter.crtc[adapter.crtcIndex] = value;
+      ++adapter.settingsChanges;
       return true;
     default:
       return false;

@@ -1,19 +1,25 @@
 // The real vistador in a real window: a virtual X display, keys pressed with
-// xdotool, the window captured with ImageMagick's import, stdout as bytes.
+// xdotool, the window read back from the X server, stdout as bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
 #include "close_window.h"
 #include "monitor_picture.h"
+#include "picture_placement.h"
 #include "platform/dos.h"
 #include "support.h"
+#include "torn_frames.h"
 #include "virtual_display.h"
+#include "window_capture.h"
 
 namespace {
 
@@ -33,18 +39,29 @@ std::vector<std::string> demoEnvironment(const test::VirtualDisplay& display) {
           "ASAN_OPTIONS=detect_leaks=0"};
 }
 
+// Polls a condition until it holds or the time is up.
+template <typename Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds limit) {
+  for (auto deadline = Clock::now() + limit; !condition(); std::this_thread::sleep_for(20ms))
+    if (Clock::now() > deadline) return false;
+  return true;
+}
+
 // vistador on the sample picture, in its window.
 class Demo {
  public:
-  explicit Demo(const test::VirtualDisplay& display) : display_(display) {
+  explicit Demo(const test::VirtualDisplay& display, const std::string& base = kSample,
+                const std::vector<std::string>& environment = {})
+      : display_(display) {
     test::Launch launch;
-    launch.command = {VISTADOR_PATH, kSample};
+    launch.command = {VISTADOR_PATH, base};
     launch.environment = demoEnvironment(display);
+    launch.environment.insert(launch.environment.end(), environment.begin(), environment.end());
     launch.standardOutput = dir_.file("stdout");
     launch.standardError = dir_.file("stderr");
     child_.emplace(launch);
     display.run({"xdotool", "search", "--sync", "--name", "^Vistador$"}, dir_.file("window"),
-                dir_.file("search-errors"), 20s);
+                dir_.file("search-errors"), 60s);
     window_ = test::readFile(dir_.file("window"));
     window_ = window_.substr(0, window_.find('\n'));
     // With no window manager the keyboard follows the pointer.
@@ -55,32 +72,39 @@ class Demo {
   const std::string& window() const { return window_; }
   pid_t pid() const { return child_->pid(); }
 
-  // Keys are held long enough for the program to see them between its polls.
-  void press(const std::string& key) {
-    display_.run({"xdotool", "keydown", key, "sleep", "0.2", "keyup", key});
+  // A key is held until the program has taken it, whatever the machine's load: a
+  // key pressed and released between two of the program's polls goes unseen.
+  void keyDown(const std::string& key) { display_.run({"xdotool", "keydown", key}); }
+  void keyUp(const std::string& key) { display_.run({"xdotool", "keyup", key}); }
+
+  WindowPixels captureWhole() const { return captureWindow(display_.name(), window_); }
+  void moveAndResize(int width, int height) {
+    display_.run({"xdotool", "windowmove", window_, "0", "0", "windowsize", window_,
+                  std::to_string(width), std::to_string(height)});
+  }
+  // Still running: not ended, nor killed.
+  bool running() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, child_->pid(), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
   }
 
   // The window as 640 x 480 pixels (it is twice that, each pixel doubled), and
-  // the moment it was taken.
-  std::vector<uint32_t> capture(Clock::time_point& when) {
-    std::string path = dir_.file("shot.png");
+  // the moment it was taken; empty when the window is not that size.
+  std::vector<uint32_t> capture(Clock::time_point* when = nullptr) {
     auto before = Clock::now();
-    display_.run({"import", "-window", window_, "png:" + path});
-    when = before + (Clock::now() - before) / 2;
-    test::RgbImage shot = test::readPng(path);
+    WindowPixels shot = captureWindow(display_.name(), window_);
+    if (when != nullptr) *when = before + (Clock::now() - before) / 2;
     std::vector<uint32_t> pixels;
     if (shot.width != 2 * monitor::kWidth || shot.height != 2 * monitor::kHeight) return pixels;
     pixels.resize(monitor::kWidth * monitor::kHeight);
-    for (int y = 0; y < monitor::kHeight; ++y) {
-      for (int x = 0; x < monitor::kWidth; ++x) {
-        const uint8_t* p = &shot.pixels[((2 * y) * shot.width + 2 * x) * 3];
-        pixels[y * monitor::kWidth + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-      }
-    }
+    for (int y = 0; y < monitor::kHeight; ++y)
+      for (int x = 0; x < monitor::kWidth; ++x)
+        pixels[y * monitor::kWidth + x] = shot.pixels[(2 * y) * shot.width + 2 * x];
     return pixels;
   }
 
-  int exitStatus() { return child_->wait(20s); }
+  int exitStatus() { return child_->wait(60s); }
   std::string output() const { return test::readFile(dir_.file("stdout")); }
   std::string errors() const {
     return test::readFile(dir_.file("stderr")) + test::readFile(dir_.file("search-errors"));
@@ -92,55 +116,6 @@ class Demo {
   std::optional<test::Child> child_;
   std::string window_;
 };
-
-// How many pixels of a row agree.
-int rowMatches(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int y) {
-  int same = 0;
-  for (int x = 0; x < monitor::kWidth; ++x)
-    same += a[y * monitor::kWidth + x] == b[y * monitor::kWidth + x];
-  return same;
-}
-
-// The frame a screenshot shows: the best match among the frames the core draws,
-// allowing one tear (rows above it already from the next frame).
-struct FrameMatch {
-  uint32_t frame = 0;
-  double share = 0;  // of the pixels that match
-};
-
-std::vector<FrameMatch> findFrames(const std::vector<std::vector<uint32_t>>& shots, uint32_t last) {
-  std::vector<FrameMatch> best(shots.size());
-  std::vector<std::vector<int>> previousRows(shots.size());
-  ZoomSession session;
-  session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  session.rangeFirst = 0;
-  session.rangeLast = last;
-  std::vector<uint32_t> picture(monitor::kWidth * monitor::kHeight);
-  session.onFrame = [&](uint32_t frame) {
-    monitor::composeGraphics(pc::graphicsPicture(), picture.data());
-    for (size_t s = 0; s < shots.size(); ++s) {
-      std::vector<int> rows(monitor::kHeight);
-      for (int y = 0; y < monitor::kHeight; ++y) rows[y] = rowMatches(shots[s], picture, y);
-      // Frame - 1 below the tear, this frame above it.
-      if (!previousRows[s].empty()) {
-        int below = 0, above = 0;
-        for (int y = 0; y < monitor::kHeight; ++y) below += previousRows[s][y];
-        int bestCount = below;
-        for (int tear = 0; tear < monitor::kHeight; ++tear) {
-          above += rows[tear];
-          below -= previousRows[s][tear];
-          bestCount = std::max(bestCount, above + below);
-        }
-        double share = double(bestCount) / (monitor::kWidth * monitor::kHeight);
-        if (share > best[s].share) best[s] = FrameMatch{frame - 1, share};
-      }
-      previousRows[s] = std::move(rows);
-    }
-  };
-  session.run({kSample});
-  ::close(session.standardOutput);
-  return best;
-}
 
 std::vector<uint32_t> introScreen(bool cursorShown) {
   pc::powerOn();
@@ -155,38 +130,99 @@ std::vector<uint32_t> introScreen(bool cursorShown) {
   return pixels;
 }
 
+// Whether a capture is the intro's text screen, the cursor shown or not.
+bool showsIntro(const std::vector<uint32_t>& shot) {
+  static const std::vector<uint32_t> shown = introScreen(true), hidden = introScreen(false);
+  return shot == shown || shot == hidden;
+}
+
+// Holds Space until the window shows something else than the intro.
+bool startZoom(Demo& demo) {
+  demo.keyDown("space");
+  bool started = waitFor([&] { return !showsIntro(demo.capture()); }, 30s);
+  demo.keyUp("space");
+  return started;
+}
+
+// Frames 10 and 11 of the sample as the monitor composes them.
+std::vector<std::vector<uint32_t>> framesTenAndEleven() {
+  std::vector<std::vector<uint32_t>> frames;
+  ZoomSession session;
+  session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  session.frames = {10, 11};
+  session.onFrame = [&](uint32_t) {
+    frames.emplace_back(monitor::kWidth * monitor::kHeight);
+    monitor::composeGraphics(pc::graphicsPicture(), frames.back().data());
+  };
+  session.run({kSample});
+  ::close(session.standardOutput);
+  return frames;
+}
+
+TEST(TornFrames, ATearAnywhereIsAFrameAndAWrongPixelIsNot) {
+  const auto frames = framesTenAndEleven();
+  ASSERT_EQ(frames.size(), 2u);
+  const int width = monitor::kWidth;
+  // Frame 11 drawn down to the middle of row 250, frame 10 below.
+  std::vector<uint32_t> torn = frames[1];
+  std::copy(frames[0].begin() + 250 * width + 300, frames[0].end(),
+            torn.begin() + 250 * width + 300);
+  // The window's copy overtaken by the drawing: frame 11 again from row 400.
+  std::vector<uint32_t> overtaken = torn;
+  std::copy(frames[1].begin() + 400 * width, frames[1].end(), overtaken.begin() + 400 * width);
+  // ... and the drawing held up between two render rows: the last byte of row 60
+  // of display memory (rows 288 to 292 on the monitor) holds a value of neither.
+  for (int y = 288; y <= 292; ++y)
+    overtaken[y * width + 638] = overtaken[y * width + 639] = 0x123456;
+  std::vector<uint32_t> wrong = torn;
+  wrong[10 * width + 5] ^= 0x010000;
+  wrong[300 * width + 600] = frames[1][300 * width + 600] ^ frames[0][300 * width + 600] ^ 0xFFFFFF;
+
+  auto shown = findShownFrames(kSample, {frames[0], torn, overtaken, wrong}, 20);
+  EXPECT_EQ(shown[0].wrongPixels, 0);
+  EXPECT_EQ(shown[0].bottom, 10u);
+  EXPECT_EQ(shown[1].wrongPixels, 0);
+  EXPECT_EQ(shown[1].top, 11u);
+  EXPECT_EQ(shown[2].wrongPixels, 0);
+  EXPECT_EQ(shown[2].rowsMidDraw, 1);
+  EXPECT_EQ(shown[3].wrongPixels, 2);
+}
+
 TEST(Window, IntroSpaceZoomAtAPcsPaceAndEsc) {
   test::VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   Demo demo(display);
   ASSERT_TRUE(demo.hasWindow()) << demo.errors();
 
-  // The intro, on the window's text screen (the cursor blinks) and on stdout.
-  Clock::time_point when;
-  std::vector<uint32_t> intro = demo.capture(when);
-  EXPECT_TRUE(intro == introScreen(true) || intro == introScreen(false));
-  EXPECT_EQ(demo.output(), test::crlf(test::introLines(kSample)));
+  // The intro, on stdout and on the window's text screen (the cursor blinks).
+  const std::string intro = test::crlf(test::introLines(kSample));
+  EXPECT_TRUE(waitFor([&] { return demo.output() == intro; }, 30s)) << demo.output();
+  EXPECT_TRUE(waitFor([&] { return showsIntro(demo.capture()); }, 30s));
 
-  demo.press("space");
+  ASSERT_TRUE(startZoom(demo)) << "no zoom";
   std::this_thread::sleep_for(1s);
   Clock::time_point firstTime, secondTime;
-  std::vector<uint32_t> first = demo.capture(firstTime);
+  std::vector<uint32_t> first = demo.capture(&firstTime);
   std::this_thread::sleep_for(3s);
-  std::vector<uint32_t> second = demo.capture(secondTime);
-  demo.press("Escape");
+  std::vector<uint32_t> second = demo.capture(&secondTime);
+  demo.keyDown("Escape");
   EXPECT_EQ(demo.exitStatus(), 0);
-  EXPECT_EQ(demo.output(), test::crlf(test::introLines(kSample)) + kClosingLine);
+  demo.keyUp("Escape");
+  EXPECT_EQ(demo.output(), intro + kClosingLine);
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(second.empty());
 
-  // 35 frames a second for up to 8 s.
-  std::vector<FrameMatch> frames = findFrames({first, second}, 280);
-  EXPECT_GT(frames[0].share, 0.98) << "frame " << frames[0].frame;
-  EXPECT_GT(frames[1].share, 0.98) << "frame " << frames[1].frame;
+  // 35 frames a second for up to 12 s; every pixel one of the frames drawn.
+  std::vector<ShownFrames> frames = findShownFrames(kSample, {first, second}, 420);
+  // The drawing is held up in one place at a time.
+  for (const ShownFrames& shown : frames) {
+    EXPECT_EQ(shown.wrongPixels, 0) << "frames " << shown.top << " to " << shown.bottom;
+    EXPECT_LE(shown.rowsMidDraw, 2) << "frames " << shown.top << " to " << shown.bottom;
+  }
   double seconds = std::chrono::duration<double>(secondTime - firstTime).count();
-  double rate = (double(frames[1].frame) - frames[0].frame) / seconds;
-  std::printf("frames %u and %u, %.2f s apart: %.1f frames a second\n", frames[0].frame,
-              frames[1].frame, seconds, rate);
+  double rate = (double(frames[1].top) - frames[0].top) / seconds;
+  std::printf("frames %u and %u, %.2f s apart: %.1f frames a second\n", frames[0].top,
+              frames[1].top, seconds, rate);
   EXPECT_NEAR(rate, 35, 5);
 }
 
@@ -203,46 +239,177 @@ TEST(Window, ClosingTheWindowOrASignalEndsTheRunCleanly) {
     EXPECT_EQ(demo.exitStatus(), 0);
     EXPECT_EQ(demo.output(), intro + kClosingLine);
   }
-  {
-    SCOPED_TRACE("SIGTERM during the zoom");
+  // From the terminal: Ctrl+C, kill, the terminal closed.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(std::string("signal during the zoom: ") + strsignal(signal));
     Demo demo(display);
     ASSERT_TRUE(demo.hasWindow()) << demo.errors();
-    demo.press("space");
-    std::this_thread::sleep_for(500ms);
-    ::kill(demo.pid(), SIGTERM);
+    ASSERT_TRUE(startZoom(demo)) << "no zoom";
+    ::kill(demo.pid(), signal);
     EXPECT_EQ(demo.exitStatus(), 0);
     EXPECT_EQ(demo.output(), intro + kClosingLine);
   }
 }
 
-TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
+// The text screen as the program leaves it after a run on `base` that stops with
+// a run-time error after Space, and the program's output.
+std::pair<std::vector<uint32_t>, std::string> errorScreen(const std::string& base,
+                                                          bool cursorShown) {
+  test::CapturedOutput output;
+  pc::powerOn();
+  pc::setStandardOutput(output.descriptor());
+  test::pressSpaceAfterIntro();
+  pc::runProgram({base});
+  pc::observers() = {};
+  std::vector<uint32_t> pixels(monitor::kWidth * monitor::kHeight);
+  monitor::composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), cursorShown,
+                       pixels.data());
+  return {pixels, output.text()};
+}
+
+TEST(Window, ARunTimeErrorStaysOnTheScreenUntilAKey) {
+  test::VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   test::TempDir dir;
+  // A picture of 2 bytes: the loader's read runs past its end.
+  const std::string base = test::writeAssets(dir, {1, 2}, test::patternPalette(), "short");
+  const auto [shown, report] = errorScreen(base, true);
+  const auto hidden = errorScreen(base, false).first;
+  ASSERT_NE(report.find("Runtime error 100 at "), std::string::npos) << report;
+
+  for (bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "ended by a key" : "ended by SIGHUP");
+    Demo demo(display, base);
+    ASSERT_TRUE(demo.hasWindow()) << demo.errors();
+    demo.keyDown("space");
+    EXPECT_TRUE(waitFor([&] { return demo.output() == report; }, 30s)) << demo.output();
+    demo.keyUp("space");
+    EXPECT_TRUE(waitFor(
+        [&] {
+          std::vector<uint32_t> shot = demo.capture();
+          return shot == shown || shot == hidden;
+        },
+        30s))
+        << "the report is not on the window's text screen";
+    EXPECT_TRUE(demo.running()) << "the window did not wait for a key";
+    if (byKey)
+      demo.keyDown("n");
+    else
+      ::kill(demo.pid(), SIGHUP);
+    EXPECT_EQ(demo.exitStatus(), 100);
+    if (byKey) demo.keyUp("n");
+    EXPECT_EQ(demo.output(), report);
+  }
+}
+
+// The intro's ink: the smallest rectangle around its pixels that are not black.
+monitor::Placement inkBounds(const std::vector<uint32_t>& pixels, int width, int height) {
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (pixels[y * width + x] != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+TEST(Window, ThePictureIsFourByThreeAtEveryWindowSize) {
+  test::VirtualDisplay display("2100x1100x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  Demo demo(display);
+  ASSERT_TRUE(demo.hasWindow()) << demo.errors();
+  ASSERT_TRUE(waitFor([&] { return showsIntro(demo.capture()); }, 30s));
+  // The intro's ink without the cursor, which blinks.
+  const monitor::Placement ink = inkBounds(introScreen(false), monitor::kWidth, monitor::kHeight);
+
   struct Case {
-    std::vector<std::string> arguments;
-    int status;
-    std::string output;
+    int width, height;
+    monitor::Placement picture;
   };
   const Case cases[] = {
-      {{}, 0, "Usage:vistador [vga filename]\r\nFor Example: vistador jupiter\r\n"},
-      {{"missing"}, 0, "Error:\r\nImage file:missing.vga\r\nFile Not Found!\r\n"},
-      {{kSample}, 1, ""},
+      {700, 900, {30, 210, 640, 480}},     // a whole multiple, letterboxed
+      {1000, 400, {233, 0, 533, 400}},     // below 640 x 480 high: the nearest fit
+      {1280, 940, {13, 0, 1253, 940}},     // a window trimmed by a few pixels
+      {2000, 1000, {360, 20, 1280, 960}},  // twice, centred
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(monitor::placePicture(c.width, c.height), c.picture);
+    demo.moveAndResize(c.width, c.height);
+    // Where the ink must be: the intro's, scaled and placed as the picture.
+    auto scaled = [&](int at, int size, int pictureSize, int offset) {
+      return offset + at * pictureSize / size;
+    };
+    const int left = scaled(ink.x, monitor::kWidth, c.picture.width, c.picture.x);
+    const int right = scaled(ink.x + ink.width, monitor::kWidth, c.picture.width, c.picture.x);
+    const int top = scaled(ink.y, monitor::kHeight, c.picture.height, c.picture.y);
+    const int bottom = scaled(ink.y + ink.height, monitor::kHeight, c.picture.height, c.picture.y);
+    WindowPixels shot;
+    monitor::Placement found;
+    // Within a pixel of where it belongs (the nearest pixel rounds either way).
+    auto placed = [&] {
+      shot = demo.captureWhole();
+      if (shot.width != c.width || shot.height != c.height) return false;
+      found = inkBounds(shot.pixels, shot.width, shot.height);
+      return std::abs(found.x - left) <= 1 && std::abs(found.y - top) <= 1 &&
+             std::abs(found.x + found.width - right) <= 1 &&
+             std::abs(found.y + found.height - bottom) <= 1;
+    };
+    EXPECT_TRUE(waitFor(placed, 30s))
+        << "ink at " << found.x << "," << found.y << " " << found.width << " x " << found.height
+        << "; expected " << left << "," << top << " to " << right << "," << bottom;
+  }
+}
+
+TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
+  test::TempDir dir;
+  const std::string noDisplay =
+      "vistador: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+      "run it on a desktop or under xvfb-run\n";
+  // A display left over from another session, over ssh say: nothing answers.
+  const std::string staleX = "DISPLAY=:4242", staleWayland = "WAYLAND_DISPLAY=" + dir.file("gone");
+  ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4242"));
+  const std::string noAnswer = "vistador: no display answers at ";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    int status;
+    std::string output;
+    std::string errors;  // how standard error starts
+  };
+  const Case cases[] = {
+      {{}, {}, 0, "Usage:vistador [vga filename]\r\nFor Example: vistador jupiter\r\n", ""},
+      {{"missing"}, {}, 0, "Error:\r\nImage file:missing.vga\r\nFile Not Found!\r\n", ""},
+      {{kSample}, {}, 1, "", noDisplay},
+      {{kSample}, {staleX}, 1, "", noAnswer + "DISPLAY=:4242 "},
+      {{kSample}, {staleWayland, "XDG_RUNTIME_DIR=" + dir.path()}, 1, "", noAnswer + staleWayland},
+      {{kSample}, {staleX, staleWayland}, 1, "", noAnswer + "DISPLAY=:4242 "},
+      // The host build's own two options; anything else is the program's.
+      {{"--version"}, {}, 0, "vistador 1.0.0\n", ""},
+      {{"--help"}, {}, 0, "Usage: vistador BASE\n", ""},
+      {{"-h"}, {}, 0, "Error:\r\nImage file:-h.vga\r\nFile Not Found!\r\n", ""},
+      {{"--help", "x"}, {}, 0, "Error:\r\nImage file:--help.vga\r\nFile Not Found!\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
     test::Launch launch;
     launch.command = {VISTADOR_PATH};
     launch.command.insert(launch.command.end(), c.arguments.begin(), c.arguments.end());
     launch.environment = {"PATH=/usr/bin:/bin"};
+    launch.environment.insert(launch.environment.end(), c.environment.begin(), c.environment.end());
     launch.standardOutput = dir.file("stdout");
     launch.standardError = dir.file("stderr");
     EXPECT_EQ(test::Child(launch).wait(), c.status);
-    EXPECT_EQ(test::readFile(dir.file("stdout")), c.output);
+    std::string output = test::readFile(dir.file("stdout"));
+    if (c.arguments == std::vector<std::string>{"--help"})
+      output = output.substr(0, output.find('\n') + 1);
+    EXPECT_EQ(output, c.output);
     std::string errors = test::readFile(dir.file("stderr"));
-    if (c.status == 1)
-      EXPECT_EQ(errors,
-                "vistador: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY "
-                "is set); run it on a desktop or under xvfb-run\n");
-    else
-      EXPECT_EQ(errors, "");
+    EXPECT_EQ(errors.substr(0, c.errors.size()), c.errors);
+    EXPECT_EQ(errors.empty(), c.errors.empty()) << errors;
   }
 }
 

@@ -2,11 +2,12 @@
 // the PC's monitor and keyboard.
 //
 // The program runs on a thread of its own, paced like a PC of its time. The
-// window opens when the program takes over the keyboard and closes when the
-// program ends, so the usage and file-missing paths stay terminal programs. The
-// window's thread shows the adapter's picture at the display's refresh, without
-// waiting on the program (a frame can tear, as on the PC), and turns every key
-// into PC scan code bytes delivered through the keyboard interrupt.
+// window opens when the program takes over the keyboard, so the usage and
+// file-missing paths stay terminal programs, and closes when the program ends;
+// after a run-time error it stays open on the text screen with the report until a
+// key is pressed. The window's thread shows the adapter's picture at the
+// display's refresh, without waiting on the program, and turns every key into PC
+// scan code bytes delivered through the keyboard interrupt.
 #include <SDL.h>
 
 #include <atomic>
@@ -14,16 +15,14 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host_process.h"
-#include "monitor_picture.h"
+#include "monitor_window.h"
 #include "pc.h"
 #include "scan_codes.h"
 
@@ -31,9 +30,9 @@ namespace {
 
 volatile std::sig_atomic_t quitSignal = 0;
 
-// The first Ctrl+C (or SIGTERM) asks the program to end cleanly; a second one,
-// for a program that cannot get to its next check (standard output blocked),
-// ends the process as the signal would.
+// The first Ctrl+C, SIGTERM or SIGHUP (the terminal closed) asks the program to
+// end cleanly; a second one, for a program that cannot get to its next check
+// (standard output blocked), ends the process as the signal would.
 void onQuitSignal(int number) {
   if (quitSignal) {
     std::signal(number, SIG_DFL);
@@ -47,6 +46,8 @@ enum class Stage { Starting, WindowWanted, WindowOpen, ProgramEnded };
 std::mutex stageMutex;
 std::condition_variable stageChanged;
 Stage stage = Stage::Starting;
+// An SDL event that wakes the window's thread when the program has ended.
+std::atomic<uint32_t> programEndedEvent{0};
 
 void setStage(Stage next) {
   {
@@ -54,6 +55,11 @@ void setStage(Stage next) {
     stage = next;
   }
   stageChanged.notify_all();
+}
+
+bool programEnded() {
+  std::lock_guard lock(stageMutex);
+  return stage == Stage::ProgramEnded;
 }
 
 // Called on the program's thread when it installs its keyboard handler: the
@@ -66,154 +72,16 @@ void openWindowForProgram() {
   stageChanged.wait(lock, [] { return stage != Stage::WindowWanted; });
 }
 
-[[noreturn]] void failWithoutWindow(const std::string& why) {
-  std::fprintf(stderr, "vistador: %s\n", why.c_str());
-  std::fflush(stderr);
-  std::_Exit(1);
-}
-
-bool drawsOpenGlInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-    return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  constexpr unsigned kGlRenderer = 0x1F01;
-  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
-  return name != nullptr && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
-                             std::strstr(name, "Software"));
-}
-
-bool sameText(const pc::TextPicture& a, const pc::TextPicture& b) {
-  return a.characters == b.characters && a.cursorColumn == b.cursorColumn &&
-         a.cursorRow == b.cursorRow;
-}
-
-class Monitor {
- public:
-  Monitor() {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
-        std::getenv("SDL_VIDEODRIVER") == nullptr)
-      failWithoutWindow(
-          "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-          "run it on a desktop or under xvfb-run");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-      failWithoutWindow(std::string("cannot open the window: ") + SDL_GetError());
-
-    // Twice the 640 x 480 picture where the desktop has room for it.
-    int scale = 2;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-        (usable.w < 2 * monitor::kWidth || usable.h < 2 * monitor::kHeight))
-      scale = 1;
-    window_ = SDL_CreateWindow("Vistador", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               scale * monitor::kWidth, scale * monitor::kHeight,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_ == nullptr)
-      failWithoutWindow(std::string("cannot open the window: ") + SDL_GetError());
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    // OpenGL drawn by the processor (no graphics card, a virtual display) costs
-    // far more than SDL's own drawing straight into the window.
-    if (renderer_ != nullptr && drawsOpenGlInSoftware(renderer_)) {
-      SDL_DestroyRenderer(renderer_);
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer_ == nullptr)
-      failWithoutWindow(std::string("cannot draw in the window: ") + SDL_GetError());
-    // Sharp pixels: the 4:3 picture at a whole multiple of its size, letterboxed.
-    SDL_RenderSetLogicalSize(renderer_, monitor::kWidth, monitor::kHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 monitor::kWidth, monitor::kHeight);
-    if (texture_ == nullptr)
-      failWithoutWindow(std::string("cannot draw in the window: ") + SDL_GetError());
-    SDL_DisplayMode mode{};
-    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
-      refreshPeriod_ = std::chrono::microseconds(1'000'000 / mode.refresh_rate);
-  }
-
-  ~Monitor() {
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
-
-  // Shows the adapter's picture now; returns when the next refresh is due.
-  void present() {
-    using Clock = std::chrono::steady_clock;
-    ++refreshes_;
-    // The BIOS cursor blinks every 16 refreshes.
-    // A picture that has not changed is not drawn again: the intro's screen
-    // changes only with the cursor's blink.
-    bool cursorShown = refreshes_ / 16 % 2 == 0;
-    bool changed = exposed_;
-    exposed_ = false;
-    if (pc::videoMode() == 0x13) {
-      monitor::composeGraphics(pc::graphicsPicture(), pixels_.data());
-      changed = changed || pixels_ != shown_;
-      lastText_.reset();
-    } else {
-      pc::TextPicture text = pc::textPicture();
-      if (changed || !lastText_ || !sameText(text, *lastText_) || cursorShown != lastCursor_) {
-        monitor::composeText(text, pc::colourRegister(7), pc::colourRegister(0), cursorShown,
-                             pixels_.data());
-        changed = true;
-      }
-      lastText_ = text;
-      lastCursor_ = cursorShown;
-    }
-    if (changed) {
-      pixels_.swap(shown_);
-      SDL_UpdateTexture(texture_, nullptr, shown_.data(), monitor::kWidth * 4);
-      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-      SDL_RenderClear(renderer_);
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_RenderPresent(renderer_);
-    }
-    // Without a display that waits for its refresh, wait here instead of spinning.
-    auto now = Clock::now();
-    nextRefresh_ = nextRefresh_ + refreshPeriod_ < now ? now : nextRefresh_ + refreshPeriod_;
-    if (nextRefresh_ > now + std::chrono::milliseconds(1))
-      std::this_thread::sleep_until(nextRefresh_);
-  }
-
-  // The window needs drawing anew (resized, uncovered).
-  void expose() { exposed_ = true; }
-
-  void toggleFullscreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    exposed_ = true;
-  }
-
- private:
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  std::vector<uint32_t> pixels_ = std::vector<uint32_t>(monitor::kWidth * monitor::kHeight);
-  std::vector<uint32_t> shown_ = std::vector<uint32_t>(monitor::kWidth * monitor::kHeight);
-  bool exposed_ = true;
-  std::optional<pc::TextPicture> lastText_;
-  bool lastCursor_ = false;
-  std::chrono::steady_clock::duration refreshPeriod_ = std::chrono::microseconds(16'667);
-  std::chrono::steady_clock::time_point nextRefresh_{};
-  uint64_t refreshes_ = 0;
-};
-
 void deliver(const ScanBytes& scan) {
   for (uint8_t i = 0; i < scan.count; ++i) pc::deliverKeyboardByte(scan.bytes[i]);
 }
 
 // The window's keyboard. Alt+Enter belongs to the window (full screen): its Enter
-// never reaches the PC, nor does its release.
+// never reaches the PC, nor does its release. Every other key, Ctrl+C too, is the
+// PC keyboard's.
 class Keyboard {
  public:
-  void handle(const SDL_KeyboardEvent& key, Monitor& monitor) {
+  void handle(const SDL_KeyboardEvent& key, MonitorWindow& monitor) {
     SDL_Scancode code = key.keysym.scancode;
     if (key.type == SDL_KEYDOWN) {
       if (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
@@ -235,17 +103,83 @@ class Keyboard {
   bool enterSwallowed_ = false;
 };
 
-bool programEnded() {
-  std::lock_guard lock(stageMutex);
-  return stage == Stage::ProgramEnded;
+// The window's life: it shows the PC's monitor and takes its keys until the
+// program ends; after a run-time error (`status` not 0) it goes on showing the
+// report until a key, the window's close or a signal.
+void runWindow(const std::atomic<int>& status) {
+  using Clock = std::chrono::steady_clock;
+  MonitorWindow monitor;
+  programEndedEvent = SDL_RegisterEvents(1);
+  setStage(Stage::WindowOpen);
+  Keyboard keyboard;
+  const auto period = std::chrono::milliseconds(monitor.refreshPeriod());
+  auto nextRefresh = Clock::now();
+  uint64_t refreshes = 0;
+  bool quitAsked = false, ended = false;
+  for (;;) {
+    if (!ended && programEnded()) {
+      ended = true;
+      if (status == 0) break;
+    }
+    if (quitSignal) quitAsked = true;
+    if (quitAsked && ended) break;
+    if (quitAsked) pc::requestQuit();
+    auto now = Clock::now();
+    if (now >= nextRefresh) {
+      // The BIOS cursor blinks every 16 refreshes.
+      monitor.refresh(refreshes++ / 16 % 2 == 0);
+      nextRefresh = nextRefresh + period < now ? now + period : nextRefresh + period;
+      continue;
+    }
+    // Keys are taken as they come; a signal is seen at the next refresh at latest.
+    int wait =
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nextRefresh - now).count());
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, wait)) continue;
+    do {
+      if (event.type == SDL_QUIT) quitAsked = true;
+      if (event.type == SDL_WINDOWEVENT) monitor.windowChanged();
+      if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        if (!ended)
+          keyboard.handle(event.key, monitor);
+        else if (event.type == SDL_KEYDOWN)
+          quitAsked = true;
+      }
+    } while (SDL_PollEvent(&event));
+  }
+}
+
+int answerHostOption(const std::string& option) {
+  if (option == "--version") {
+    std::printf("vistador %s\n", VISTADOR_VERSION);
+  } else {
+    std::fputs(
+        "Usage: vistador BASE\n"
+        "Zooms the picture BASE.vga with its palette BASE.pal as an endlessly tiled\n"
+        "texture, in a window that is the monitor and keyboard of a PC of its time.\n"
+        "Space ends the intro, Esc the zoom; Alt+Enter: full screen and back.\n"
+        "The program's own texts go to standard output, as on DOS.\n"
+        "\n"
+        "  --help     this text\n"
+        "  --version  the version\n"
+        "\n"
+        "Exit status: 0, or the DOS error number of a run-time error; 1 without a\n"
+        "display to open the window on.\n",
+        stdout);
+  }
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Two names no picture has, answered by the host build itself; every other
+  // argument, -h too, is the program's.
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0))
+    return answerHostOption(argv[1]);
+
   pc::prepareHostProcess();
-  std::signal(SIGINT, onQuitSignal);
-  std::signal(SIGTERM, onQuitSignal);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, onQuitSignal);
 
   pc::powerOn();
   pc::setProcessorSpeed(pc::kIsaVgaWritesPerSecond);
@@ -259,6 +193,11 @@ int main(int argc, char** argv) {
   std::thread program([&] {
     status = pc::runProgram(arguments);
     setStage(Stage::ProgramEnded);
+    if (uint32_t type = programEndedEvent) {
+      SDL_Event event{};
+      event.type = type;
+      SDL_PushEvent(&event);
+    }
   });
 
   // Until the program wants its window, only a signal needs an answer.
@@ -269,24 +208,7 @@ int main(int argc, char** argv) {
       if (quitSignal) pc::requestQuit();
     }
   }
-  if (!programEnded()) {
-    Monitor monitor;
-    setStage(Stage::WindowOpen);
-    Keyboard keyboard;
-    bool quitAsked = false;
-    while (!programEnded()) {
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) quitAsked = true;
-        if (event.type == SDL_WINDOWEVENT) monitor.expose();
-        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
-          keyboard.handle(event.key, monitor);
-      }
-      if (quitSignal) quitAsked = true;
-      if (quitAsked) pc::requestQuit();
-      monitor.present();
-    }
-  }
+  if (!programEnded()) runWindow(status);
   program.join();
   return status;
 }

@@ -1,0 +1,139 @@
+#include "screen_tracker.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "monitor_picture.h"
+
+namespace monitor {
+namespace {
+
+constexpr uint8_t kMode13h = 0x13;
+constexpr int kBytesPerRow = pc::GraphicsPicture::kWidth;
+constexpr int kCellLines = 16;
+
+// A picture `height` rows tall shows the 640 x 480 picture's nearest rows, and
+// each of those its nearest scan line.
+int scanLineOf(int y, int height) { return y * kHeight / height * kScanLines / kHeight; }
+
+// The rows of a picture `height` rows tall that show scan lines first..last - 1.
+Rows rowsShowing(int firstLine, int lastLine, int height) {
+  auto firstRowFrom = [height](int line) {
+    int pictureRow = (line * kHeight + kScanLines - 1) / kScanLines;
+    return (pictureRow * height + kHeight - 1) / kHeight;
+  };
+  return {firstRowFrom(firstLine), firstRowFrom(lastLine)};
+}
+
+}  // namespace
+
+ScreenTracker::ScreenTracker() {
+  for (Output& output : outputs_) output.memory.reserve(kScanLines * kBytesPerRow);
+}
+
+void ScreenTracker::read(Output& output, bool cursorShown) const {
+  const Output& before = outputs_[seen_];
+  // The count first: a setting changed while this look reads them shows up in
+  // the next look's count.
+  output.settings = pc::adapterSettingsChanges();
+  output.mode = pc::videoMode();
+  if (output.settings != before.settings || output.mode != before.mode || height_ == 0) {
+    for (int i = 0; i < 256; ++i) output.colours[i] = rgbOf(pc::colourRegister(i));
+    // Maximum scan line: bits 0-4 scan lines per row less one; bit 7 doubles each.
+    uint8_t maximumScanLine = pc::crtcRegister(9);
+    output.scanLinesPerRow = ((maximumScanLine & 0x1F) + 1) * ((maximumScanLine & 0x80) ? 2 : 1);
+  } else {
+    output.colours = before.colours;
+    output.scanLinesPerRow = before.scanLinesPerRow;
+  }
+  output.cursorShown = cursorShown;
+  if (output.mode == kMode13h) {
+    output.rowsShown = (kScanLines + output.scanLinesPerRow - 1) / output.scanLinesPerRow;
+    output.memory.resize(static_cast<size_t>(output.rowsShown) * kBytesPerRow);
+    for (int row = 0; row < output.rowsShown; ++row)
+      pc::copyVideoMemory(static_cast<uint16_t>(row * kBytesPerRow),
+                          &output.memory[static_cast<size_t>(row) * kBytesPerRow], kBytesPerRow);
+  } else {
+    output.rowsShown = 0;
+    output.text = pc::textPicture();
+  }
+}
+
+int ScreenTracker::sourceOf(const Output& output, int scanLine) const {
+  return output.mode == kMode13h ? scanLine / output.scanLinesPerRow : scanLine;
+}
+
+Rows ScreenTracker::look(int height, bool cursorShown) {
+  const Output& before = outputs_[seen_];
+  Output& now = outputs_[1 - seen_];
+  read(now, cursorShown);
+  int firstLine = kScanLines, lastLine = 0;
+  auto changed = [&](int first, int last) {
+    firstLine = std::min(firstLine, first);
+    lastLine = std::max(lastLine, last);
+  };
+  bool graphics = now.mode == kMode13h;
+  if (height != height_ || now.mode != before.mode || now.settings != before.settings ||
+      now.scanLinesPerRow != before.scanLinesPerRow) {
+    changed(0, kScanLines);
+  } else if (graphics) {
+    for (int row = 0; row < now.rowsShown; ++row) {
+      size_t at = static_cast<size_t>(row) * kBytesPerRow;
+      if (std::memcmp(&now.memory[at], &before.memory[at], kBytesPerRow) != 0)
+        changed(row * now.scanLinesPerRow, std::min(kScanLines, (row + 1) * now.scanLinesPerRow));
+    }
+  } else {
+    for (int row = 0; row < pc::TextPicture::kRows; ++row)
+      if (now.text.characters[row] != before.text.characters[row])
+        changed(row * kCellLines, (row + 1) * kCellLines);
+    if (now.cursorShown != before.cursorShown || now.text.cursorRow != before.text.cursorRow ||
+        now.text.cursorColumn != before.text.cursorColumn) {
+      for (const Output* output : {&before, static_cast<const Output*>(&now)})
+        if (output->text.cursorRow >= 0 && output->text.cursorRow < pc::TextPicture::kRows)
+          changed(output->text.cursorRow * kCellLines, (output->text.cursorRow + 1) * kCellLines);
+    }
+  }
+  seen_ = 1 - seen_;
+  height_ = height;
+  if (firstLine >= lastLine) return {};
+  return rowsShowing(firstLine, lastLine, height);
+}
+
+void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, int pitch) const {
+  const Output& output = outputs_[seen_];
+  if (static_cast<int>(columns_.size()) != width) {
+    columns_.resize(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) columns_[x] = static_cast<uint16_t>(x * kWidth / width);
+  }
+  const bool graphics = output.mode == kMode13h;
+  int previousSource = -1;
+  for (int y = std::max(rows.first, 0); y < std::min(rows.last, height); ++y) {
+    uint32_t* out = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+    int scanLine = scanLineOf(y, height);
+    int source = sourceOf(output, scanLine);
+    // Rows that show the same scan line, or the same row of display memory, are
+    // copies of the one above.
+    if (source == previousSource) {
+      std::memcpy(out, out - pitch, static_cast<size_t>(width) * sizeof(uint32_t));
+      continue;
+    }
+    previousSource = source;
+    if (graphics) {
+      const uint8_t* line = &output.memory[static_cast<size_t>(source) * kBytesPerRow];
+      for (int x = 0; x < width; ++x) out[x] = output.colours[line[columns_[x] >> 1]];
+    } else {
+      int row = scanLine / kCellLines, glyphLine = scanLine % kCellLines;
+      uint8_t cells[pc::TextPicture::kColumns];
+      for (int column = 0; column < pc::TextPicture::kColumns; ++column)
+        cells[column] = cellBits(output.text, row, column, glyphLine, output.cursorShown);
+      const uint32_t ink = output.colours[7], paper = output.colours[0];
+      for (int x = 0; x < width; ++x) {
+        int at = columns_[x];
+        out[x] = (cells[at >> 3] << (at & 7)) & 0x80 ? ink : paper;
+      }
+    }
+  }
+}
+
+}  // namespace monitor

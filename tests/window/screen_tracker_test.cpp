@@ -1,0 +1,87 @@
+// The monitor's picture kept in step with the adapter: only what changed is
+// reported, and what is composed at any size is the monitor's picture.
+#include "screen_tracker.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "monitor_picture.h"
+#include "platform/bios_video.h"
+#include "platform/dos.h"
+#include "platform/ports.h"
+#include "target/machine_core.h"
+
+namespace {
+
+using monitor::kHeight;
+using monitor::kWidth;
+
+std::pair<int, int> range(monitor::Rows rows) { return {rows.first, rows.last}; }
+
+std::vector<uint32_t> composed(const monitor::ScreenTracker& tracker, int width, int height) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xDEAD);
+  tracker.compose({0, height}, pixels.data(), width, height, width);
+  return pixels;
+}
+
+TEST(ScreenTracker, ReportsOnlyTheRowsThatChanged) {
+  pc::powerOn();
+  setVideoMode(0x13);  // 200 rows of display memory, each two scan lines
+  for (uint16_t offset = 0; offset < 64000; ++offset)
+    pc::core::writeVideo(offset, static_cast<uint8_t>(offset * 7));
+  monitor::ScreenTracker tracker;
+  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(0, kHeight));
+  EXPECT_TRUE(tracker.look(kHeight, false).empty());
+  EXPECT_TRUE(tracker.look(kHeight, true).empty()) << "no cursor in graphics";
+
+  // Row 50 of display memory: scan lines 100 and 101, rows 120 to 122 of 480.
+  pc::core::writeVideo(50 * 320 + 7, 1);
+  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(120, 123));
+  // The same byte again changes nothing on the screen.
+  pc::core::writeVideo(50 * 320 + 7, 1);
+  EXPECT_TRUE(tracker.look(kHeight, false).empty());
+  // A colour register, the CRT controller's scan lines, a new size: everything.
+  outPort(0x3C8, 5);
+  for (int i = 0; i < 3; ++i) outPort(0x3C9, 10);
+  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(0, kHeight));
+  outPort(0x3D4, 9);
+  outPort(0x3D5, 0x03);  // four scan lines a row
+  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(0, kHeight));
+  EXPECT_EQ(range(tracker.look(960, false)), std::make_pair(0, 960));
+
+  // What it composes is the monitor's picture, at 640 x 480 and twice that.
+  std::vector<uint32_t> picture(kWidth * kHeight);
+  monitor::composeGraphics(pc::graphicsPicture(), picture.data());
+  EXPECT_EQ(composed(tracker, kWidth, kHeight), picture);
+  std::vector<uint32_t> twice = composed(tracker, 2 * kWidth, 2 * kHeight);
+  for (int y = 0; y < 2 * kHeight; ++y)
+    for (int x = 0; x < 2 * kWidth; ++x)
+      ASSERT_EQ(twice[y * 2 * kWidth + x], picture[y / 2 * kWidth + x / 2]) << x << "," << y;
+}
+
+TEST(ScreenTracker, TextRowsAndTheCursor) {
+  pc::powerOn();
+  int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pc::setStandardOutput(nowhere);
+  writeStandardOutput("one\r\ntwo", 8);
+  monitor::ScreenTracker tracker;
+  tracker.look(kHeight, true);
+  EXPECT_TRUE(tracker.look(kHeight, true).empty());
+  // The cursor blinks in its cell on text row 1: scan lines 16 to 31.
+  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(20, 39));
+  // A character on row 1 moves the cursor along it.
+  writeStandardOutput("!", 1);
+  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(20, 39));
+  // A line feed: row 1's cursor gone, row 2's shown.
+  writeStandardOutput("\r\n", 2);
+  EXPECT_EQ(range(tracker.look(kHeight, true)), std::make_pair(20, 58));
+  ::close(nowhere);
+
+  std::vector<uint32_t> picture(kWidth * kHeight);
+  monitor::composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), true,
+                       picture.data());
+  EXPECT_EQ(composed(tracker, kWidth, kHeight), picture);
+}
+
+}  // namespace
