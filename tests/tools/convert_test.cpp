@@ -15,6 +15,7 @@
 #include "assets/texture_buffer.h"
 #include "dac_quantiser.h"
 #include "tool_runs.h"
+#include "vistador_convert.h"
 
 namespace {
 
@@ -322,6 +323,79 @@ TEST_F(Convert, ForceReplacesBothFiles) {
       ASSERT_EQ(rgb[1], shownLevel(colour.green)) << x << ", " << y;
       ASSERT_EQ(rgb[2], shownLevel(colour.blue)) << x << ", " << y;
     }
+}
+
+// A web page hands the library the pixels its browser decoded: from the same
+// pixels the library gives the command line's files, byte for byte.
+TEST_F(Convert, TheLibraryGivesTheCommandLinesBytesFromTheSamePixels) {
+  Image photo = blank(300, 170);
+  for (int y = 0; y < photo.height; ++y)
+    for (int x = 0; x < photo.width; ++x) {
+      uint8_t* at = &photo.rgb[(static_cast<size_t>(y) * photo.width + x) * 3];
+      at[0] = static_cast<uint8_t>(x * 255 / 299);
+      at[1] = static_cast<uint8_t>((x * y) % 251);
+      at[2] = static_cast<uint8_t>(y * 3 % 256);
+    }
+  std::string path = photo.write(dir, "in.png", "PNG");
+  std::vector<uint8_t> rgba;
+  for (size_t i = 0; i < photo.rgb.size(); i += 3)
+    rgba.insert(rgba.end(), {photo.rgb[i], photo.rgb[i + 1], photo.rgb[i + 2], 255});
+  struct Case {
+    std::vector<std::string> options;
+    int flags;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{"--fit", "--tile", "--dither", "floyd-steinberg"},
+       VISTADOR_CONVERT_FIT | VISTADOR_CONVERT_TILE | VISTADOR_CONVERT_DITHER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    test::TempDir folder;
+    std::vector<std::string> arguments{path, folder.file("pic"), "--preview",
+                                       folder.file("look.png")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(convertImage(arguments).status, 0);
+    std::string picture(VISTADOR_CONVERT_PICTURE_BYTES, '?'),
+        palette(VISTADOR_CONVERT_PALETTE_BYTES, '?');
+    std::vector<uint8_t> preview(VISTADOR_CONVERT_PREVIEW_BYTES);
+    int colours = vistador_convert_pixels(
+        rgba.data(), photo.width, photo.height, c.flags, reinterpret_cast<uint8_t*>(picture.data()),
+        reinterpret_cast<uint8_t*>(palette.data()), preview.data());
+    EXPECT_GT(colours, 200);
+    EXPECT_EQ(picture, tools::contents(folder.file("pic.vga")));
+    EXPECT_EQ(palette, tools::contents(folder.file("pic.pal")));
+    png_uint_32 width = 0, height = 0;
+    EXPECT_EQ(preview, tools::readRgbPng(folder.file("look.png"), width, height));
+  }
+}
+
+TEST(ConvertLibrary, RefusesWhatItCannotConvertAndWritesNothing) {
+  const uint8_t pixel[4] = {1, 2, 3, 255};
+  uint8_t picture[VISTADOR_CONVERT_PICTURE_BYTES] = {7}, palette[VISTADOR_CONVERT_PALETTE_BYTES];
+  struct Case {
+    const uint8_t* rgba;
+    int width, height, flags;
+    uint8_t* out;
+    int result;
+  };
+  const Case cases[] = {
+      {pixel, 1, 1, 0, picture, 1},
+      {nullptr, 1, 1, 0, picture, VISTADOR_CONVERT_BAD_ARGUMENTS},
+      {pixel, 1, 1, 0, nullptr, VISTADOR_CONVERT_BAD_ARGUMENTS},
+      {pixel, 0, 1, 0, picture, VISTADOR_CONVERT_BAD_ARGUMENTS},
+      {pixel, 1, -1, 0, picture, VISTADOR_CONVERT_BAD_ARGUMENTS},
+      {pixel, 1, 1, 8, picture, VISTADOR_CONVERT_BAD_ARGUMENTS},
+      {pixel, VISTADOR_CONVERT_MAX_SIDE + 1, 1, 0, picture, VISTADOR_CONVERT_TOO_LARGE},
+      {pixel, 10000, 10000, 0, picture, VISTADOR_CONVERT_TOO_LARGE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " flags " << c.flags);
+    picture[4] = 99;
+    EXPECT_EQ(vistador_convert_pixels(c.rgba, c.width, c.height, c.flags, c.out, palette, nullptr),
+              c.result);
+    EXPECT_EQ(picture[4], c.result > 0 ? 0 : 99);
+  }
 }
 
 // ---- The quantiser itself ------------------------------------------------------

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dac_quantiser.h"
+#include "convert_pixels.h"
 #include "picture_pair.h"
 #include "source_image.h"
 
@@ -100,9 +100,9 @@ int main(int argc, char** argv) {
   if (base.empty() || base.back() == '/') return usage("BASE must name a file: " + names[1]);
 
   convert::startImageLibrary(argv[0]);
-  std::vector<convert::Rgb> pixels;
+  convert::DecodedImage decoded;
   std::string error;
-  switch (convert::readSquarePicture(image, framing, pixels, error)) {
+  switch (convert::decodeImage(image, decoded, error)) {
     case convert::ReadResult::read:
       break;
     case convert::ReadResult::unreadable:
@@ -110,9 +110,8 @@ int main(int argc, char** argv) {
     case convert::ReadResult::notAnImage:
       return fail(kNotAnImage, error);
   }
-  if (tile) convert::makeSeamless(pixels, convert::kPictureSize);
-  convert::IndexedPicture picture =
-      convert::quantise(pixels, convert::kPictureSize, convert::kPictureSize, dither, tile);
+  convert::IndexedPicture picture = convert::convertPixels(decoded.rgba.data(), decoded.width,
+                                                           decoded.height, {framing, tile, dither});
   if (!convert::writePicturePair(base, picture, force, error)) return fail(kCannotWrite, error);
   if (!preview.empty() && !convert::writePreview(preview, picture, 2, error))
     return fail(kCannotWrite, error);

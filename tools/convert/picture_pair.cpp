@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "picture_files.h"
+
 namespace convert {
 
 namespace {
@@ -121,10 +123,7 @@ bool writePicturePair(const std::string& base, const IndexedPicture& picture, bo
   for (const std::string& path : paths)
     if (!usable(path, replace, error)) return false;
 
-  std::vector<uint8_t> contents[2];
-  contents[0].assign(4, 0);
-  contents[0].insert(contents[0].end(), picture.pixels.begin(), picture.pixels.end());
-  contents[1].assign(picture.levels.begin(), picture.levels.end());
+  const std::vector<uint8_t> contents[2] = {pictureFileBytes(picture), paletteFileBytes(picture)};
 
   Placement placements[2];
   bool done = true;

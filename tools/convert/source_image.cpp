@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "picture_files.h"
+
 namespace convert {
 
 namespace {
@@ -58,8 +60,7 @@ std::string reason(const std::exception& failure) {
 
 void startImageLibrary(const char* programPath) { Magick::InitializeMagick(programPath); }
 
-ReadResult readSquarePicture(const std::string& path, Framing framing, std::vector<Rgb>& pixels,
-                             std::string& error) {
+ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::string& error) {
   std::string bytes;
   if (!readFile(path, bytes, error)) return ReadResult::unreadable;
   if (bytes.empty()) {
@@ -76,39 +77,13 @@ ReadResult readSquarePicture(const std::string& path, Framing framing, std::vect
       return ReadResult::notAnImage;
     }
     image.autoOrient();
-    // Transparent parts show the screen's black.
-    if (image.matte()) {
-      image.backgroundColor(Magick::Color("black"));
-      image.alphaChannel(MagickCore::RemoveAlphaChannel);
-    }
     image.colorSpace(MagickCore::sRGBColorspace);
-
-    size_t width = image.columns(), height = image.rows();
-    if (framing == Framing::crop && width != height) {
-      size_t side = std::min(width, height);
-      image.crop(Magick::Geometry(side, side, static_cast<ssize_t>((width - side) / 2),
-                                  static_cast<ssize_t>((height - side) / 2)));
-      image.repage();
-    }
-    const size_t size = kPictureSize;
-    if (image.columns() != size || image.rows() != size) {
-      // Resampled in linear light, so that mixing colours mixes light, not numbers.
-      image.colorSpace(MagickCore::RGBColorspace);
-      image.filterType(MagickCore::LanczosFilter);
-      Magick::Geometry geometry(size, size);
-      geometry.aspect(framing == Framing::crop);
-      image.resize(geometry);
-      image.colorSpace(MagickCore::sRGBColorspace);
-    }
-    if (image.columns() != size || image.rows() != size) {
-      image.extent(Magick::Geometry(size, size), Magick::Color("black"), MagickCore::CenterGravity);
-    }
-    std::vector<float> channels(size * size * 3);
-    image.write(0, 0, size, size, "RGB", MagickCore::FloatPixel, channels.data());
-    pixels.resize(size * size);
-    for (size_t i = 0; i < pixels.size(); ++i)
-      pixels[i] = {channels[i * 3] * 255.0f, channels[i * 3 + 1] * 255.0f,
-                   channels[i * 3 + 2] * 255.0f};
+    decoded.width = static_cast<int>(image.columns());
+    decoded.height = static_cast<int>(image.rows());
+    decoded.rgba.resize(image.columns() * image.rows() * 4);
+    // Without an alpha channel every pixel comes out opaque.
+    image.write(0, 0, image.columns(), image.rows(), "RGBA", MagickCore::CharPixel,
+                decoded.rgba.data());
   } catch (const std::exception& failure) {
     error = path + ": " + reason(failure);
     return ReadResult::notAnImage;
@@ -120,16 +95,7 @@ bool writePreview(const std::string& path, const IndexedPicture& picture, int sc
                   std::string& error) {
   const size_t width = static_cast<size_t>(picture.width * scale),
                height = static_cast<size_t>(picture.height * scale);
-  std::vector<uint8_t> rgb;
-  rgb.reserve(width * height * 3);
-  for (size_t y = 0; y < height; ++y)
-    for (size_t x = 0; x < width; ++x) {
-      size_t entry =
-          picture.pixels[y / static_cast<size_t>(scale) * static_cast<size_t>(picture.width) +
-                         x / static_cast<size_t>(scale)];
-      for (int channel = 0; channel < 3; ++channel)
-        rgb.push_back(shownLevel(picture.levels[entry * 3 + static_cast<size_t>(channel)]));
-    }
+  std::vector<uint8_t> rgb = previewPixels(picture, scale);
   Magick::Blob blob;
   try {
     Magick::Image image;
@@ -169,33 +135,6 @@ bool writePreview(const std::string& path, const IndexedPicture& picture, int sc
   }
   if (!written) ::unlink(temporary.c_str());
   return written;
-}
-
-void makeSeamless(std::vector<Rgb>& pixels, int size) {
-  // How far in from each edge the mirror image is blended in: half of it at the
-  // edge itself, fading to none.
-  const int band = std::max(size / 5, 1);
-  auto mirrorShare = [&](int at) {
-    int fromEdge = std::min(at, size - 1 - at);
-    if (fromEdge >= band) return 0.0f;
-    float t = static_cast<float>(fromEdge) / static_cast<float>(band);
-    return 0.5f * (1.0f - t * t * (3.0f - 2.0f * t));
-  };
-  auto blend = [](const Rgb& a, const Rgb& b, float share) {
-    return Rgb{a.red + (b.red - a.red) * share, a.green + (b.green - a.green) * share,
-               a.blue + (b.blue - a.blue) * share};
-  };
-  auto at = [size](int x, int y) {
-    return static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x);
-  };
-  std::vector<Rgb> source = pixels;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x)
-      pixels[at(x, y)] = blend(source[at(x, y)], source[at(size - 1 - x, y)], mirrorShare(x));
-  source = pixels;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x)
-      pixels[at(x, y)] = blend(source[at(x, y)], source[at(x, size - 1 - y)], mirrorShare(y));
 }
 
 }  // namespace convert

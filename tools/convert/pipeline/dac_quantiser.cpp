@@ -41,6 +41,7 @@ Rgb shown(DacKey key) {
 struct Bin {
   double weight = 0;
   Rgb mean{0, 0, 0};
+  DacKey key = 0;
 };
 
 struct Box {
@@ -91,7 +92,9 @@ std::vector<Rgb> medianCut(std::vector<Bin>& bins, size_t count) {
     std::sort(bins.begin() + static_cast<std::ptrdiff_t>(box.first),
               bins.begin() + static_cast<std::ptrdiff_t>(box.last),
               [axis](const Bin& a, const Bin& b) {
-                return channel(a.mean, axis) < channel(b.mean, axis);
+                // Never a tie: every standard library then sorts alike.
+                float ca = channel(a.mean, axis), cb = channel(b.mean, axis);
+                return ca != cb ? ca < cb : a.key < b.key;
               });
     double half = 0;
     for (size_t i = box.first; i < box.last; ++i) half += bins[i].weight;
@@ -185,6 +188,7 @@ IndexedPicture quantise(const std::vector<Rgb>& pixels, int width, int height, D
   std::vector<Bin> bins;
   for (DacKey key : keys) {
     Bin bin = gathered[key];
+    bin.key = key;
     float w = static_cast<float>(bin.weight);
     bin.mean = {bin.mean.red / w, bin.mean.green / w, bin.mean.blue / w};
     bins.push_back(bin);
