@@ -22,6 +22,11 @@ COMMON_FLAGS := $(TARGET_FLAGS) -std=c++20 -O2 -fno-exceptions -fno-rtti \
 CORE_FLAGS := $(COMMON_FLAGS) -ffreestanding -Isrc -Isrc/machine
 MACHINE_FLAGS := $(COMMON_FLAGS) -Isrc -Isrc/machine -Isrc/devices -Isrc/platform/web -I$(GENERATED)
 
+# The converter's work after decoding, the same library as vistador-convert's.
+CONVERTER := $(wildcard tools/convert/pipeline/*.cpp)
+CONVERTER_FLAGS := $(COMMON_FLAGS) -ffp-contract=off -Itools/convert/pipeline
+CONVERTER_OBJECTS := $(patsubst %,$(OUT)/obj/%.o,$(CONVERTER))
+
 CORE_OBJECTS := $(patsubst %,$(OUT)/obj/%.o,$(CORE))
 OTHER_OBJECTS := $(patsubst %,$(OUT)/obj/%.o,$(MACHINE) $(SHELL_SOURCES))
 
@@ -31,7 +36,7 @@ ASYNC_IMPORTS := page.pause,page.halt,page.freeze
 
 SITE := $(OUT)/index.html $(OUT)/vistador.js $(OUT)/vistador.css $(OUT)/jupiter.vga $(OUT)/jupiter.pal
 
-all: $(OUT)/vistador.wasm $(SITE)
+all: $(OUT)/vistador.wasm $(OUT)/vistador-convert.wasm $(SITE)
 
 $(OUT)/vistador.wasm: $(OUT)/vistador-linked.wasm
 	$(WASM_OPT) -O2 --asyncify --pass-arg=asyncify-imports@$(ASYNC_IMPORTS) --strip-debug --strip-producers \
@@ -43,9 +48,19 @@ $(OUT)/vistador-linked.wasm: $(CORE_OBJECTS) $(OTHER_OBJECTS)
 	  -o $@ $^
 
 
+$(OUT)/vistador-convert.wasm: $(CONVERTER_OBJECTS)
+	$(CXX_WEB) $(TARGET_FLAGS) -mexec-model=reactor -Wl,--gc-sections \
+	  -Wl,--export=vistador_convert_pixels -Wl,--export=malloc -Wl,--export=free -o $@.linked $^
+	$(WASM_OPT) -O2 --strip-debug --strip-producers $@.linked -o $@
+	@rm -f $@.linked
+	@echo "$@: $$(stat -c %s $@) bytes"
+
+flags_for = $(if $(filter src/app/% src/assets/% src/display/% src/keyboard/%,$(1)),$(CORE_FLAGS),$\
+  $(if $(filter tools/convert/%,$(1)),$(CONVERTER_FLAGS),$(MACHINE_FLAGS)))
+
 $(OUT)/obj/%.cpp.o: %.cpp web/build.mk
 	@mkdir -p $(dir $@)
-	$(CXX_WEB) $(if $(filter src/app/% src/assets/% src/display/% src/keyboard/%,$<),$(CORE_FLAGS),$(MACHINE_FLAGS)) -c $< -o $@
+	$(CXX_WEB) $(call flags_for,$<) -c $< -o $@
 
 $(OUT)/obj/src/devices/monitor_picture.cpp.o: $(GENERATED)/text_font.h
 
@@ -58,4 +73,4 @@ $(OUT)/jupiter.%: assets/jupiter.%
 	cp $< $@
 
 .PHONY: all
--include $(CORE_OBJECTS:.o=.d) $(OTHER_OBJECTS:.o=.d)
+-include $(CORE_OBJECTS:.o=.d) $(OTHER_OBJECTS:.o=.d) $(CONVERTER_OBJECTS:.o=.d)

@@ -10,7 +10,7 @@
   const MONITOR_WIDTH = 640;
   const MONITOR_HEIGHT = 480;
   const CURSOR_BLINK_MS = 16 * 1000 / 60;  // the BIOS cursor blinks every 16 refreshes
-  const LARGEST_IMAGE_PIXELS = 40e6;
+  const LARGEST_IMAGE_PIXELS = 16e6;
   const LARGEST_IMAGE_SIDE = 16384;
   const LARGEST_FILE_BYTES = 64 << 20;
 
@@ -537,6 +537,7 @@
     try {
       const image = await decodeImage(file);
       pair = await converter.convert(image);
+      hooks.lastConversion = {image, pair};
     } catch (error) {
       say(error.message, true);
       return;
@@ -548,8 +549,8 @@
   }
 
   function showConverted(base, pair) {
-    const image = new ImageData(128, 128);
-    for (let i = 0; i < 128 * 128; i++) {
+    const image = new ImageData(256, 256);
+    for (let i = 0; i < 256 * 256; i++) {
       image.data.set(pair.preview.subarray(i * 3, i * 3 + 3), i * 4);
       image.data[i * 4 + 3] = 255;
     }
@@ -564,13 +565,49 @@
     elements.converted.hidden = false;
   }
 
-  // The converter's module, loaded the first time an image comes.
+  // The converter's module (vistador-convert's own work after decoding), loaded
+  // the first time an image comes; a fresh instance for each image.
+  const CONVERT = {FIT: 1, TILE: 2, DITHER: 4, PICTURE_BYTES: 16388, PALETTE_BYTES: 768,
+                   PREVIEW_BYTES: 256 * 256 * 3, BAD_ARGUMENTS: -1, TOO_LARGE: -2};
   const converter = {
     module: null,
-    async convert(image) {
-      throw new Error('The converter is not part of this page yet.');
+    flags() {
+      return (document.getElementById('fit').checked ? CONVERT.FIT : 0) |
+             (document.getElementById('tile').checked ? CONVERT.TILE : 0) |
+             (document.getElementById('dither').checked ? CONVERT.DITHER : 0);
+    },
+    // {vga, pal, preview}: the two files' bytes and the 256 x 256 RGB preview.
+    async convert(image, flags = converter.flags()) {
+      if (converter.module === null)
+        converter.module = await WebAssembly.compile(await fetchBytes('vistador-convert.wasm'));
+      let exports;
+      try {
+        exports = (await WebAssembly.instantiate(converter.module, {})).exports;
+        exports._initialize();
+      } catch (error) {
+        throw new Error(`The converter could not start: ${error.message}`);
+      }
+      const sizes = [image.data.length, CONVERT.PICTURE_BYTES, CONVERT.PALETTE_BYTES, CONVERT.PREVIEW_BYTES];
+      const [pixels, picture, palette, preview] = sizes.map(size => exports.malloc(size));
+      if ([pixels, picture, palette, preview].includes(0))
+        throw new Error(`This image is too large for the converter (${image.width} × ${image.height}).`);
+      new Uint8Array(exports.memory.buffer, pixels, image.data.length).set(image.data);
+      let result;
+      try {
+        result = exports.vistador_convert_pixels(pixels, image.width, image.height, flags, picture, palette, preview);
+      } catch (error) {
+        throw new Error(`The converter failed on this image (${error.message}).`);
+      }
+      if (result === CONVERT.TOO_LARGE)
+        throw new Error(`This image is too large for the converter (${image.width} × ${image.height}).`);
+      if (result < 0) throw new Error('The converter refused this image.');
+      const bytes = (at, size) => new Uint8Array(exports.memory.buffer, at, size).slice();
+      return {vga: bytes(picture, CONVERT.PICTURE_BYTES), pal: bytes(palette, CONVERT.PALETTE_BYTES),
+              preview: bytes(preview, CONVERT.PREVIEW_BYTES)};
     },
   };
+  hooks.convertPixels = async (rgba, width, height, flags) =>
+      converter.convert({data: rgba, width, height}, flags);
 
   // ---- Start ----------------------------------------------------------------
 
