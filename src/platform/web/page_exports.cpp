@@ -25,7 +25,7 @@ char textBuffer[4096];
 // module's unwind and rewind.
 alignas(8) uint8_t suspendedStack[64 * 1024];
 
-std::vector<uint32_t> composed(monitor::kWidth * monitor::kHeight);
+std::vector<uint32_t> composed(monitor::kWidth* monitor::kHeight);
 std::vector<uint32_t> shown;
 int shownScale;
 
@@ -58,7 +58,8 @@ PAGE_EXPORT("vistador_text_buffer") char* vistadorTextBuffer() { return textBuff
 PAGE_EXPORT("vistador_suspended_stack") uint8_t* vistadorSuspendedStack() {
   auto* bounds = reinterpret_cast<uint32_t*>(suspendedStack);
   bounds[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(suspendedStack + 8));
-  bounds[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(suspendedStack + sizeof suspendedStack));
+  bounds[1] =
+      static_cast<uint32_t>(reinterpret_cast<uintptr_t>(suspendedStack + sizeof suspendedStack));
   return suspendedStack;
 }
 
