@@ -4,9 +4,11 @@
 #
 #   make -f web/build.mk [OUT=build/web] [GENERATED=build/generated]
 #   (from the top of the repository; GENERATED holds the text font that the host
-#   build makes from the console font)
+#   build makes from the console font). OUT gets the site and nothing else; the
+#   objects and the module before wasm-opt go to WORK.
 
 OUT ?= build/web
+WORK ?= $(OUT)-work
 GENERATED ?= build/generated
 CXX_WEB ?= clang++
 WASM_OPT ?= wasm-opt
@@ -25,10 +27,10 @@ MACHINE_FLAGS := $(COMMON_FLAGS) -Isrc -Isrc/machine -Isrc/devices -Isrc/platfor
 # The converter's work after decoding, the same library as vistador-convert's.
 CONVERTER := $(wildcard tools/convert/pipeline/*.cpp)
 CONVERTER_FLAGS := $(COMMON_FLAGS) -ffp-contract=off -Itools/convert/pipeline
-CONVERTER_OBJECTS := $(patsubst %,$(OUT)/obj/%.o,$(CONVERTER))
+CONVERTER_OBJECTS := $(patsubst %,$(WORK)/obj/%.o,$(CONVERTER))
 
-CORE_OBJECTS := $(patsubst %,$(OUT)/obj/%.o,$(CORE))
-OTHER_OBJECTS := $(patsubst %,$(OUT)/obj/%.o,$(MACHINE) $(SHELL_SOURCES))
+CORE_OBJECTS := $(patsubst %,$(WORK)/obj/%.o,$(CORE))
+OTHER_OBJECTS := $(patsubst %,$(WORK)/obj/%.o,$(MACHINE) $(SHELL_SOURCES))
 
 # The imports that go back to the browser and come back: asyncify saves and
 # restores the stack across them.
@@ -38,31 +40,31 @@ SITE := $(OUT)/index.html $(OUT)/vistador.js $(OUT)/vistador.css $(OUT)/jupiter.
 
 all: $(OUT)/vistador.wasm $(OUT)/vistador-convert.wasm $(SITE)
 
-$(OUT)/vistador.wasm: $(OUT)/vistador-linked.wasm
+$(OUT)/vistador.wasm: $(WORK)/vistador-linked.wasm
 	$(WASM_OPT) -O2 --asyncify --pass-arg=asyncify-imports@$(ASYNC_IMPORTS) --strip-debug --strip-producers \
 	  $< -o $@
 	@echo "$@: $$(stat -c %s $@) bytes"
 
-$(OUT)/vistador-linked.wasm: $(CORE_OBJECTS) $(OTHER_OBJECTS)
+$(WORK)/vistador-linked.wasm: $(CORE_OBJECTS) $(OTHER_OBJECTS)
 	$(CXX_WEB) $(TARGET_FLAGS) -mexec-model=reactor -Wl,--gc-sections -Wl,-z,stack-size=262144 \
 	  -o $@ $^
 
 
 $(OUT)/vistador-convert.wasm: $(CONVERTER_OBJECTS)
 	$(CXX_WEB) $(TARGET_FLAGS) -mexec-model=reactor -Wl,--gc-sections \
-	  -Wl,--export=vistador_convert_pixels -Wl,--export=malloc -Wl,--export=free -o $@.linked $^
-	$(WASM_OPT) -O2 --strip-debug --strip-producers $@.linked -o $@
-	@rm -f $@.linked
+	  -Wl,--export=vistador_convert_pixels -Wl,--export=malloc -Wl,--export=free \
+	  -o $(WORK)/vistador-convert-linked.wasm $^
+	$(WASM_OPT) -O2 --strip-debug --strip-producers $(WORK)/vistador-convert-linked.wasm -o $@
 	@echo "$@: $$(stat -c %s $@) bytes"
 
 flags_for = $(if $(filter src/app/% src/assets/% src/display/% src/keyboard/%,$(1)),$(CORE_FLAGS),$\
   $(if $(filter tools/convert/%,$(1)),$(CONVERTER_FLAGS),$(MACHINE_FLAGS)))
 
-$(OUT)/obj/%.cpp.o: %.cpp web/build.mk
+$(WORK)/obj/%.cpp.o: %.cpp web/build.mk
 	@mkdir -p $(dir $@)
 	$(CXX_WEB) $(call flags_for,$<) -c $< -o $@
 
-$(OUT)/obj/src/devices/monitor_picture.cpp.o: $(GENERATED)/text_font.h
+$(WORK)/obj/src/devices/monitor_picture.cpp.o: $(GENERATED)/text_font.h
 
 $(OUT)/%: web/%
 	@mkdir -p $(dir $@)

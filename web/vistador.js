@@ -61,6 +61,7 @@
       this.ended = false;
       this.status = null;
       this.resumes = 0;
+      this.generation = 0;  // changes whenever the machine may have changed
       this.decoder = new TextDecoder('utf-8');
       this.output = '';
     }
@@ -93,6 +94,7 @@
 
     // Runs the program until it waits or leaves; also resumes a waiting program.
     enter() {
+      this.generation++;
       try {
         this.exports.vistador_run(this.args.length);
       } catch (error) {
@@ -109,6 +111,7 @@
       } else if (!this.ended) {
         this.end(null);
       }
+      requestDraw();
     }
 
     resume() {
@@ -176,6 +179,8 @@
     key(index, down) {
       if (this.ended) return;
       this.exports.vistador_key(index, down ? 1 : 0);
+      this.generation++;
+      requestDraw();
       this.wake();
     }
 
@@ -363,6 +368,7 @@
       if (run && run.waiting && run.waiting.kind === 'freeze') run.resume();
     },
     drawnFrames: 0,
+    introDrawnAt: null,  // ms from the page's start to the intro's first showing
     runs: 0,
   };
   window.vistador = hooks;
@@ -376,6 +382,7 @@
       if (ended === run && ended.status !== null) say(`The program ended with status ${ended.status}.`);
     });
     lastCursor = null;
+    shownGeneration = -1;
     if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
     return run.start();
   }
@@ -388,6 +395,7 @@
   // ---- The monitor ----------------------------------------------------------
 
   let lastCursor = null;
+  let shownGeneration = -1;
   let shownScale = 0;
 
   // The largest whole multiple of 640 x 480 device pixels that fits the screen's
@@ -399,11 +407,33 @@
     return Math.max(1, Math.floor(Math.min(width / MONITOR_WIDTH, height / MONITOR_HEIGHT)));
   }
 
-  function drawMonitor(time) {
+  // Drawn on the browser's animation frames while the program runs; while it
+  // waits for a key, only when the cursor blinks, so that an idle page is idle.
+  let drawRequested = false;
+  let blinkTimer = null;
+
+  function requestDraw() {
+    if (drawRequested) return;
+    drawRequested = true;
     requestAnimationFrame(drawMonitor);
+  }
+
+  function drawMonitor(time) {
+    drawRequested = false;
     if (run === null || !run.exports) return;
+    const idle = run.ended || (run.waiting !== null && run.waiting.kind !== 'pause');
+    if (idle) {
+      clearTimeout(blinkTimer);
+      blinkTimer = setTimeout(requestDraw, CURSOR_BLINK_MS - time % CURSOR_BLINK_MS + 1);
+    } else {
+      requestDraw();
+    }
     const scale = monitorScale();
     const cursorShown = Math.floor(time / CURSOR_BLINK_MS) % 2 === 0;
+    // Nothing ran and the cursor did not blink: the picture is the one on show.
+    if (scale === shownScale && cursorShown === lastCursor && run.generation === shownGeneration) return;
+    lastCursor = cursorShown;
+    shownGeneration = run.generation;
     const pixels = run.exports.vistador_monitor(scale, cursorShown ? 1 : 0);
     if (scale !== shownScale) {
       const ratio = window.devicePixelRatio || 1;
@@ -416,8 +446,13 @@
     if (pixels === 0) return;
     const width = MONITOR_WIDTH * scale, height = MONITOR_HEIGHT * scale;
     const bytes = new Uint8ClampedArray(run.memory().buffer, pixels, width * height * 4);
-    monitorContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+    // Only the rows that changed (a blink of the cursor changes a few).
+    monitorContext.putImageData(new ImageData(bytes, width, height), 0, 0, 0,
+                                run.exports.vistador_changed_first_row(), width,
+                                run.exports.vistador_changed_row_count());
     hooks.drawnFrames++;
+    if (hooks.introDrawnAt === null && run.output.includes('Press Space to continue.'))
+      hooks.introDrawnAt = performance.now();
   }
 
   function toggleFullscreen() {
@@ -641,9 +676,11 @@
       const bytes = new Uint8Array(run.memory().buffer, pointer, 32);
       keyIndex.set(new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0))), key);
     }
-    requestAnimationFrame(drawMonitor);
+    requestDraw();
   }
 
+  window.addEventListener('resize', requestDraw);
+  document.addEventListener('fullscreenchange', requestDraw);
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
   window.addEventListener('blur', releaseHeldKeys);

@@ -35,6 +35,9 @@ uint64_t changesShown = ~0ull;
 uint64_t workShown = ~0ull;
 bool cursorWasShown;
 
+// The rows of the last picture returned that differ from the one before it.
+int changedFirstRow, changedRowCount;
+
 bool zoomStarted;
 uint32_t framesDrawn;
 uint32_t freezeFrame;  // 0: none
@@ -99,13 +102,23 @@ PAGE_EXPORT("vistador_monitor") const uint32_t* vistadorMonitor(int scale, int c
   if (scale > kLargestScale) scale = kLargestScale;
   bool graphics = pc::videoMode() == 0x13;
   bool cursor = !graphics && cursorShown != 0;
-  if (scale == shownScale && machineChanges == changesShown &&
-      pc::core::processorWork == workShown && cursor == cursorWasShown)
-    return nullptr;
+  const bool sameMachine =
+      scale == shownScale && machineChanges == changesShown && pc::core::processorWork == workShown;
+  if (sameMachine && cursor == cursorWasShown) return nullptr;
   changesShown = machineChanges;
   workShown = pc::core::processorWork;
   cursorWasShown = cursor;
   shownScale = scale;
+  changedFirstRow = 0;
+  changedRowCount = monitor::kHeight * scale;
+  if (sameMachine) {
+    // Only the cursor blinked: the rows of its cell's last scan lines.
+    pc::TextPicture text = pc::textPicture();
+    int first = (text.cursorRow * 16 + 13) * monitor::kHeight / 400;
+    int last = ((text.cursorRow * 16 + 15) * monitor::kHeight + 399) / 400;
+    changedFirstRow = first * scale;
+    changedRowCount = (last - first) * scale;
+  }
 
   if (graphics)
     monitor::composeGraphics(pc::graphicsPicture(), composed.data());
@@ -126,6 +139,9 @@ PAGE_EXPORT("vistador_monitor") const uint32_t* vistadorMonitor(int scale, int c
   }
   return shown.data();
 }
+
+PAGE_EXPORT("vistador_changed_first_row") int vistadorChangedFirstRow() { return changedFirstRow; }
+PAGE_EXPORT("vistador_changed_row_count") int vistadorChangedRowCount() { return changedRowCount; }
 
 PAGE_EXPORT("vistador_key_count") int vistadorKeyCount() { return kKeyboardKeyCount; }
 PAGE_EXPORT("vistador_key_code") const char* vistadorKeyCode(int key) {
