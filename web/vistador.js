@@ -156,7 +156,7 @@
     }
 
     quit() {
-      if (this.ended) return;
+      if (this.ended || !this.exports) return;
       this.exports.vistador_quit();
       if (this.waiting !== null && this.waiting.kind !== 'freeze') this.resume();
     }
@@ -177,7 +177,7 @@
     }
 
     key(index, down) {
-      if (this.ended) return;
+      if (this.ended || !this.exports) return;
       this.exports.vistador_key(index, down ? 1 : 0);
       this.generation++;
       requestDraw();
@@ -549,7 +549,8 @@
     try {
       bitmap = await createImageBitmap(file);
     } catch (error) {
-      throw new Error(`${file.name} is not an image the browser can read (or it is damaged).`);
+      throw new Error(`${file.name} is not an image the browser can read: not an image, a damaged ` +
+                      'one, or one too large to decode.');
     }
     try {
       if (bitmap.width * bitmap.height > LARGEST_IMAGE_PIXELS || bitmap.width > LARGEST_IMAGE_SIDE ||

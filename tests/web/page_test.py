@@ -16,10 +16,12 @@ import argparse
 import base64
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
 import unittest
+import zlib
 
 import devtools
 import pictures
@@ -85,6 +87,15 @@ def recorded_frame(base, frame):
     width, height, rows = pictures.read_png(f'{prefix}-{frame}.png')
     assert (width, height) == (320, 400)
     return rows
+
+
+def png_of_one_colour(width, height):
+    """A PNG of width x height grey pixels: small to send, large once decoded."""
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+    rows = (b'\x00' + b'\x80' * (width * 3)) * height
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
 
 
 def read(path):
@@ -252,13 +263,19 @@ class PageTest(unittest.TestCase):
         self.assertEqual(browser.evaluate('window.vistador.videoMode()'), 0x13)
 
     def test_bad_input_gets_a_message_and_the_page_goes_on(self):
-        broken = write('broken.png', b'\x89PNG\r\n\x1a\n' + b'not really' * 50)
-        self.drop(broken)
-        browser.wait_for("document.getElementById('message').textContent.includes('broken.png')", 60,
-                         'a message on the damaged image')
-        self.assertIn('not an image', self.message())
-        self.assertEqual(self.state('runs'), 1)
-        self.assertEqual(self.state('waitingFor'), 'halt')
+        cases = [
+            ('broken.png', b'\x89PNG\r\n\x1a\n' + b'not really' * 50, 'not an image'),
+            ('huge.png', png_of_one_colour(5000, 4000), 'too large'),
+        ]
+        for name, data, words in cases:
+            with self.subTest(name):
+                self.drop(write(name, data))
+                browser.wait_for(f"document.getElementById('message').textContent.includes('{name}') && "
+                                 "!document.getElementById('message').textContent.startsWith('Converting')",
+                                 60, f'a message on {name}')
+                self.assertIn(words, self.message())
+                self.assertEqual(self.state('runs'), 1)
+                self.assertEqual(self.state('waitingFor'), 'halt')
 
     def test_opened_as_a_file_it_says_it_must_be_served(self):
         browser.open('file://' + os.path.abspath(os.path.join(options.site, 'index.html')))
