@@ -4,6 +4,7 @@
 #               under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
 #               VISTADOR.COM in DOSBox), each to its end, then one summary line
 # make bench    the benchmarks
+# make web      the static site of the page into build/web/
 #
 # NO_INSTALL=1 skips installing packages (scripts/install-deps.sh says which are needed).
 # make fuzz     the libFuzzer targets, each FUZZ_SECONDS (default 60) on all cores
@@ -16,6 +17,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 .PHONY: all deps deps-build deps-test demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
 .PHONY: fuzz fuzz-build test-fuzz
 .PHONY: bench-dos
+.PHONY: web test-web measure-web
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -32,13 +34,13 @@ deps-test deps:
 demo: deps-build all
 	./scripts/demo.sh $(BUILD)
 
-SUITES := plain asan tsan dos fuzz
+SUITES := plain asan tsan dos fuzz web
 
 test: deps-test
 	BUILD=$(BUILD) ./scripts/run-suites.sh $(SUITES)
 
 test-plain: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE web
 
 test-asan:
 	cmake -S . -B $(BUILD)/asan $(CMAKE_FLAGS) -DVISTADOR_SANITIZE=address,undefined >/dev/null
@@ -93,6 +95,21 @@ fuzz: deps-test fuzz-build
 test-fuzz: fuzz-build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz
 # ---- end of fuzzing ----
+
+
+# ---- The web page: the program in WebAssembly, tested in headless Chromium ----
+web: deps-build all
+	./scripts/install-deps.sh web
+	$(MAKE) -f web/build.mk OUT=$(BUILD)/web GENERATED=$(BUILD)/generated
+
+test-web: web
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVISTADOR_WEB_TESTS=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L web
+
+measure-web: web
+	/usr/bin/python3 tools/web/measure-page.py $(BUILD)/web
+# ---- end of the web page ----
 
 gallery: deps-build all
 	./docs/gallery/make-gallery.sh $(BUILD)

@@ -3,9 +3,10 @@
 #include "app/program_flow.h"
 #include "app/runtime_error_report.h"
 #include "platform/dos.h"
+#include "platform/return_address.h"
 
 void stopOnIoError(uint16_t error, IoSite site) {
-  CodePlace place = failurePlace(static_cast<uint32_t>(site), __builtin_return_address(0));
+  CodePlace place = failurePlace(static_cast<uint32_t>(site), RETURN_ADDRESS());
   releaseMachineForStop();
 
   char report[kRuntimeErrorReportLength];

@@ -4,6 +4,8 @@
 // program's waits go back to the browser.
 #pragma once
 
+#include <cstdint>
+
 #include "shell_lock.h"
 
 namespace pc::shell {
