@@ -16,12 +16,17 @@ namespace {
 
 constexpr uint16_t kRunLength = 8 * kRunGroups;
 
+// The words of display memory from an offset that is a multiple of 8.
+uint64_t* wordsAt(uint16_t offset) {
+  return static_cast<uint64_t*>(__builtin_assume_aligned(&videoBytes[offset], 8));
+}
+
 // One word of display memory, eight samples, stored as a whole. The first
 // sample is the lowest byte in memory, on any byte order.
 void storeWord(uint16_t offset, const uint8_t (&samples)[8]) {
   uint64_t word;
   std::memcpy(&word, samples, sizeof word);
-  __atomic_store_n(reinterpret_cast<uint64_t*>(&videoBytes[offset]), word, __ATOMIC_RELAXED);
+  __atomic_store_n(wordsAt(offset), word, __ATOMIC_RELAXED);
 }
 
 void drawRunByTableReads(const ZoomRowPlan& plan, uint16_t first, const uint8_t* textureRow) {
@@ -44,7 +49,7 @@ __attribute__((target("ssse3"))) void drawRunByByteShuffle(const ZoomRowPlan& pl
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(textureRow + i)));
   _mm_store_si128(reinterpret_cast<__m128i*>(row + 128),
                   _mm_load_si128(reinterpret_cast<__m128i*>(row)));
-  auto* words = reinterpret_cast<uint64_t*>(&videoBytes[first]);
+  uint64_t* words = wordsAt(first);
 #pragma GCC unroll 8
   for (int group = 0; group < kRunGroups; ++group) {
     __m128i texels =

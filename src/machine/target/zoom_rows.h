@@ -3,8 +3,8 @@
 // eight bytes, each word stored at once, the words in order. The run counts as
 // 320 writes for the processor's clock and the watched offset.
 //
-// Samples 1..320 fall into 40 groups of eight. A group's texture columns lie
-// within 13 of its first one (a step of u is at most 65,535 / 320 = 204, 1.6
+// Samples 1..320 fall into 40 groups of eight. A group's texture columns lie at
+// most 12 past its first one (a step of u is at most 65,535 / 320 = 204, 1.6
 // texels), so once a frame each group gets its first column and the offsets of
 // its eight from there; a row is then one 16-byte load and one byte shuffle a
 // group where the processor has SSSE3 (chosen at run time), else eight table
