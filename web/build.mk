@@ -41,6 +41,7 @@ SITE := $(OUT)/index.html $(OUT)/vistador.js $(OUT)/vistador.css $(OUT)/jupiter.
 all: $(OUT)/vistador.wasm $(OUT)/vistador-convert.wasm $(SITE)
 
 $(OUT)/vistador.wasm: $(WORK)/vistador-linked.wasm
+	@mkdir -p $(dir $@)
 	$(WASM_OPT) -O2 --asyncify --pass-arg=asyncify-imports@$(ASYNC_IMPORTS) --strip-debug --strip-producers \
 	  $< -o $@
 	@echo "$@: $$(stat -c %s $@) bytes"
@@ -51,6 +52,7 @@ $(WORK)/vistador-linked.wasm: $(CORE_OBJECTS) $(OTHER_OBJECTS)
 
 
 $(OUT)/vistador-convert.wasm: $(CONVERTER_OBJECTS)
+	@mkdir -p $(dir $@)
 	$(CXX_WEB) $(TARGET_FLAGS) -mexec-model=reactor -Wl,--gc-sections \
 	  -Wl,--export=vistador_convert_pixels -Wl,--export=malloc -Wl,--export=free \
 	  -o $(WORK)/vistador-convert-linked.wasm $^

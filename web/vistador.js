@@ -68,6 +68,7 @@
 
     async start() {
       const instance = await WebAssembly.instantiate(this.module, this.imports());
+      if (this.ended) return;  // a newer run came while this one was starting
       this.exports = instance.exports;
       this.exports._initialize();
       this.stack = this.exports.vistador_suspended_stack();
@@ -187,7 +188,7 @@
     consoleWrite(bytes) {
       const text = this.decoder.decode(bytes, {stream: true}).replace(/\r/g, '');
       this.output += text;
-      elements.console.textContent = this.output;
+      if (run === this) elements.console.textContent = this.output;
     }
 
     imports() {

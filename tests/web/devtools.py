@@ -110,7 +110,8 @@ class Browser:
                 if 'error' in message:
                     raise ProtocolError(f'{method}: {message["error"]}')
                 return message.get('result', {})
-            if 'method' in message:
+            # The one event waited for; the others are not kept.
+            if message.get('method') == 'Page.loadEventFired':
                 self.events.append(message)
 
     def evaluate(self, expression):
@@ -124,18 +125,38 @@ class Browser:
         return result['result'].get('value')
 
     def wait_for(self, expression, timeout=60, what=None):
-        """Polls a JavaScript expression until it is true; its last value."""
+        """Polls a JavaScript expression until it is true; its last value. An
+        expression that throws (the page not there yet) counts as false."""
         deadline = time.monotonic() + timeout
+        problem = None
         while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
+            try:
+                value = self.evaluate(expression)
+                if value:
+                    return value
+            except ProtocolError as error:
+                problem = error
             if time.monotonic() > deadline:
-                raise TimeoutError(f'waited {timeout} s for {what or expression}')
+                raise TimeoutError(f'waited {timeout} s for {what or expression}' +
+                                   (f' (last: {problem})' if problem else ''))
             time.sleep(0.05)
 
-    def open(self, url):
+    def open(self, url, timeout=60):
+        """Opens the page and returns once it has loaded."""
+        self.events.clear()
         self.send('Page.navigate', url=url)
+        deadline = time.monotonic() + timeout
+        while not any(event['method'] == 'Page.loadEventFired' for event in self.events):
+            if time.monotonic() > deadline:
+                raise TimeoutError(f'{url} did not load within {timeout} s')
+            self.socket.settimeout(max(0.1, deadline - time.monotonic()))
+            try:
+                message = json.loads(self.socket.recv())
+            finally:
+                self.socket.settimeout(120)
+            if message.get('method') == 'Page.loadEventFired':
+                self.events.append(message)
+        self.events.clear()
 
     def key(self, code, key, virtual_key, down, text=None):
         params = {'type': 'keyDown' if down else 'keyUp', 'code': code, 'key': key,
