@@ -275,7 +275,8 @@ int main(int argc, char** argv) {
   progress.end();
   if (writeFailed) return kCannotWrite;
 
-  bool allDrawn = session.zoomStarted;
+  // With no frame asked for, a run that never reaches the zoom has missed nothing.
+  bool allDrawn = session.zoomStarted || (session.frames.empty() && !ranged);
   for (uint32_t frame : session.frames) allDrawn = allDrawn && frame <= session.framesDrawn;
   if (ranged) allDrawn = allDrawn && to <= session.framesDrawn;
   if (session.gaveUp) {
