@@ -155,22 +155,21 @@ TEST(StopSignals, APngRunLeavesOnlyCompletePictures) {
         pictures += name.rfind("p-", 0) == 0;
       return pictures >= 3;
     });
-  });
-  ::kill(tool.pid(), signal);
-  int status = tool.wait();
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-  EXPECT_TRUE(hidden(dir.path()).empty());
-  // The pictures written are whole, frame 0 onwards with no gap.
-  std::set<std::string> names = tools::listing(dir.path());
-  names.erase("errors");
-  ASSERT_GE(names.size(), 3u);
-  for (size_t frame = 0; frame < names.size(); ++frame) {
-    const std::string name = "p-" + std::to_string(frame) + ".png";
-    ASSERT_EQ(names.count(name), 1u) << name;
-    png_uint_32 width = 0, height = 0;
-    EXPECT_EQ(tools::readRgbPng(dir.file(name), width, height).size(), 320u * 240 * 3) << name;
+    ::kill(tool.pid(), signal);
+    int status = tool.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(hidden(dir.path()).empty());
+    // The pictures written are whole, frame 0 onwards with no gap.
+    std::set<std::string> names = tools::listing(dir.path());
+    names.erase("errors");
+    ASSERT_GE(names.size(), 3u);
+    for (size_t frame = 0; frame < names.size(); ++frame) {
+      const std::string name = "p-" + std::to_string(frame) + ".png";
+      ASSERT_EQ(names.count(name), 1u) << name;
+      png_uint_32 width = 0, height = 0;
+      EXPECT_EQ(tools::readRgbPng(dir.file(name), width, height).size(), 320u * 240 * 3) << name;
+    }
   }
-}
 }
 
 TEST(StopSignals, AConversionLeavesBothFilesNewOrBothOld) {
