@@ -122,12 +122,15 @@ TEST(StopSignals, AGifExportLeavesTheOldFileAndNoTemporary) {
     // Mid-run: frames of the new animation are being written under its
     // temporary name.
     waitFor(tool.pid(), [&] {
+      // (The folder's brief probe file is gone again at once: a name that
+      // cannot be measured does not count.)
       std::set<std::string> names = hidden(dir.path());
-      std::error_code ignored;
-      return !names.empty() &&
-             std::filesystem::file_size(dir.file(*names.begin()), ignored) > 200'000;
+      std::error_code unreadable;
+      const auto bytes =
+          names.empty() ? 0 : std::filesystem::file_size(dir.file(*names.begin()), unreadable);
+      return !unreadable && bytes > 200'000;
     });
-    ASSERT_EQ(hidden(dir.path()).size(), 1u);
+    ASSERT_EQ(hidden(dir.path()).size(), 1u) << tools::contents(dir.file("errors"));
     ::kill(tool.pid(), signal);
     int status = tool.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
@@ -146,8 +149,12 @@ TEST(StopSignals, APngRunLeavesOnlyCompletePictures) {
                  {kSample, "--out", dir.file("p"), "--from", "0", "--to", "20000", "--aspect"},
                  dir.file("errors"));
     ASSERT_GT(tool.pid(), 0);
-    waitFor(tool.pid(),
-            [&] { return tools::listing(dir.path()).size() - hidden(dir.path()).size() >= 4; });
+    waitFor(tool.pid(), [&] {
+      size_t pictures = 0;
+      for (const std::string& name : tools::listing(dir.path()))
+        pictures += name.rfind("p-", 0) == 0;
+      return pictures >= 3;
+    });
     ::kill(tool.pid(), signal);
     int status = tool.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
