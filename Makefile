@@ -1,7 +1,8 @@
 # make          builds everything into build/
 # make demo     installs what is missing, builds, and shows the zoom of the sample picture
 # make test     installs what is missing, builds, and runs every test, also under
-#               AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer
+#               AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer, and
+#               each fuzz target for a few seconds
 # make bench    the benchmarks
 # make fuzz     the libFuzzer targets, each FUZZ_SECONDS (default 60) on all cores
 
