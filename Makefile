@@ -2,7 +2,8 @@
 # make demo     installs what is missing, builds, and shows the zoom of the sample picture
 # make test     installs what is missing, builds, and runs every suite of tests (plainly,
 #               under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
-#               VISTADOR.COM in DOSBox), each to its end, then one summary line
+#               VISTADOR.COM in DOSBox, each fuzz target for a few seconds, the web page
+#               in headless Chromium), each to its end, then one summary line
 # make bench    the benchmarks
 # make web      the static site of the page into build/web/
 #

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs one libFuzzer target: every seed first, then mutations for SECONDS on JOBS
 # processes. What it finds goes to WORK/corpus (kept between runs unless "fresh"),
-# a failing input to WORK/; the last line says how it went.
+# a failing input to WORK/ (a run that takes over 30 s counts as a hang); the last
+# line says how it went.
 #   run-fuzz.sh PROGRAM SEEDS WORK SECONDS JOBS [fresh]
 set -eu
 program=$1 seeds=$2 work=$3 seconds=$4 jobs=$5
@@ -11,7 +12,7 @@ if [ "$jobs" -gt 1 ]; then parallel="-fork=$jobs"; else parallel=""; fi
 
 status=0
 # shellcheck disable=SC2086
-"$program" $parallel -max_total_time="$seconds" -print_final_stats=1 \
+"$program" $parallel -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
   -artifact_prefix="$work/" "$work/corpus" "$seeds" >"$work/log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   tail -n 60 "$work/log"
