@@ -13,6 +13,12 @@ namespace {
 // roughly as the eye weighs them.
 constexpr float kWeight[3] = {2.0f, 4.0f, 3.0f};
 constexpr int kRefinements = 10;
+// Dithering: the error a pixel carries on is shared out in full where the picture
+// is smooth and less where it is busy, falling to half where neighbouring pixels
+// differ by kBusy a channel; what a pixel takes in is capped at kMostCarried a
+// channel, so that no far-off colour lands in a smooth area.
+constexpr float kBusy = 16.0f;
+constexpr float kMostCarried = 24.0f;
 
 float channel(const Rgb& colour, int axis) {
   return axis == 0 ? colour.red : axis == 1 ? colour.green : colour.blue;
@@ -157,6 +163,25 @@ Rgb clamped(Rgb colour) {
   return {clamp(colour.red), clamp(colour.green), clamp(colour.blue)};
 }
 
+// How much of each pixel's error is shared out: kBusy / (kBusy + d), d the largest
+// difference from a neighbour (of 8), as a weighted mean of the channels.
+std::vector<float> errorShares(const std::vector<Rgb>& pixels, int width, int height) {
+  constexpr float kWeights = kWeight[0] + kWeight[1] + kWeight[2];
+  std::vector<float> shares(pixels.size());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      float most = 0;
+      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny)
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx)
+          most = std::max(most, distance(pixels[at], pixels[static_cast<size_t>(ny) *
+                                                                static_cast<size_t>(width) +
+                                                            static_cast<size_t>(nx)]));
+      shares[at] = kBusy / (kBusy + std::sqrt(most / kWeights));
+    }
+  return shares;
+}
+
 }  // namespace
 
 uint8_t nearestLevel(float value) {
@@ -226,6 +251,7 @@ IndexedPicture quantise(const std::vector<Rgb>& pixels, int width, int height, D
   }
   // Floyd-Steinberg, in alternate directions row by row; the error is measured
   // against the colour the DAC shows.
+  const std::vector<float> carriedShare = errorShares(pixels, width, height);
   std::vector<Rgb> here(static_cast<size_t>(width), Rgb{0, 0, 0}), below = here;
   auto spread = [&](std::vector<Rgb>& row, int x, const Rgb& error, float share) {
     if (x < 0 || x >= width) {
@@ -244,12 +270,16 @@ IndexedPicture quantise(const std::vector<Rgb>& pixels, int width, int height, D
       int x = rightward ? i : width - 1 - i;
       size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
       const Rgb& carried = here[static_cast<size_t>(x)];
-      Rgb wanted = clamped({pixels[at].red + carried.red, pixels[at].green + carried.green,
-                            pixels[at].blue + carried.blue});
+      auto taken = [](float error) { return std::clamp(error, -kMostCarried, kMostCarried); };
+      Rgb wanted = clamped({pixels[at].red + taken(carried.red),
+                            pixels[at].green + taken(carried.green),
+                            pixels[at].blue + taken(carried.blue)});
       size_t entry = nearest(sorted, wanted);
       picture.pixels[at] = static_cast<uint8_t>(entry);
-      Rgb error{wanted.red - sorted[entry].red, wanted.green - sorted[entry].green,
-                wanted.blue - sorted[entry].blue};
+      const float share = carriedShare[at];
+      Rgb error{(wanted.red - sorted[entry].red) * share,
+                (wanted.green - sorted[entry].green) * share,
+                (wanted.blue - sorted[entry].blue) * share};
       spread(here, x + step, error, 7.0f / 16);
       spread(below, x - step, error, 3.0f / 16);
       spread(below, x, error, 5.0f / 16);
