@@ -2,6 +2,7 @@
 #include "app/io_check.h"
 #include "app/program_flow.h"
 #include "platform/dos.h"
+#include "platform/return_address.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void putHexWord(char* at, uint16_t word) {
 }  // namespace
 
 void stopOnIoError(uint16_t error, IoSite site) {
-  CodePlace place = failurePlace(static_cast<uint32_t>(site), __builtin_return_address(0));
+  CodePlace place = failurePlace(static_cast<uint32_t>(site), RETURN_ADDRESS());
   releaseMachineForStop();
 
   // "Runtime error NNN at SSSS:OOOO." and CR LF.

@@ -1,16 +1,10 @@
-// PC scan code set 1 for the keys of a modern keyboard, by physical position.
+// The window's keys as the PC keyboard sends them: SDL numbers keys by their USB
+// usage, which finds them in the keyboard's table of keys.
 #pragma once
 
 #include <SDL_scancode.h>
 
-#include <cstdint>
+#include "keyboard_keys.h"
 
-struct ScanBytes {
-  uint8_t count;
-  uint8_t bytes[6];
-};
-
-// What the PC keyboard sends when the key goes down (also for each repeat of a
-// held key) and when it comes up. Keys a PC keyboard does not have send nothing.
-ScanBytes pressBytes(SDL_Scancode key);
-ScanBytes releaseBytes(SDL_Scancode key);
+inline ScanBytes pressBytes(SDL_Scancode key) { return pressBytes(keyWithUsage(key)); }
+inline ScanBytes releaseBytes(SDL_Scancode key) { return releaseBytes(keyWithUsage(key)); }

@@ -1,11 +1,11 @@
 // Running the program: its command line, its exit, a fresh machine.
-#include <csetjmp>
 #include <cstring>
 #include <string>
 
 #include "app/program_flow.h"
 #include "app/program_state.h"
 #include "machine.h"
+#include "machine_shell.h"
 #include "pc.h"
 #include "platform/dos.h"
 #include "target/machine_core.h"
@@ -25,11 +25,6 @@ namespace {
 
 std::vector<std::string> commandLine;
 Observers currentObservers;
-
-// exitProgram jumps back to runProgram on the program's thread. The program's own
-// code has no destructors to skip, so the jump leaves nothing behind.
-thread_local std::jmp_buf* exitJump;
-thread_local int exitStatus;
 
 }  // namespace
 
@@ -52,13 +47,10 @@ void powerOn() {
 int runProgram(const std::vector<std::string>& arguments) {
   commandLine = arguments;
   resetProgramState();
-  std::jmp_buf jump;
-  exitJump = &jump;
   core::onProgramThread = true;
-  if (setjmp(jump) == 0) vistadorMain();
+  int status = shell::runToExit(vistadorMain);
   core::onProgramThread = false;
-  exitJump = nullptr;
-  return exitStatus;
+  return status;
 }
 
 }  // namespace pc
@@ -77,7 +69,4 @@ CodePlace failurePlace(uint32_t site, const void*) {
   return CodePlace{static_cast<uint16_t>(site >> 16), static_cast<uint16_t>(site)};
 }
 
-void exitProgram(uint8_t status) {
-  pc::exitStatus = status;
-  std::longjmp(*pc::exitJump, 1);
-}
+void exitProgram(uint8_t status) { pc::shell::leaveProgram(status); }

@@ -1,8 +1,7 @@
 // The VGA adapter: display memory, the colour registers (DAC), the CRT controller
 // and the BIOS mode set, as far as the program uses them.
-#include <mutex>
-
 #include "machine.h"
+#include "machine_shell.h"
 #include "pc.h"
 #include "platform/bios_video.h"
 #include "target/machine_core.h"
@@ -38,7 +37,7 @@ struct Adapter {
   uint8_t crtc[kCrtcRegisters];
 };
 
-std::mutex adapterMutex;
+shell::Lock adapterMutex;
 Adapter adapter;
 
 uint8_t& component(Colour& colour, uint8_t which) {
@@ -107,17 +106,17 @@ void setModeLocked(uint8_t mode) {
 }  // namespace
 
 uint8_t videoMode() {
-  std::lock_guard lock(adapterMutex);
+  shell::Hold lock(adapterMutex);
   return adapter.mode;
 }
 
 uint8_t crtcRegister(uint8_t index) {
-  std::lock_guard lock(adapterMutex);
+  shell::Hold lock(adapterMutex);
   return index < kCrtcRegisters ? adapter.crtc[index] : 0;
 }
 
 Colour colourRegister(uint8_t index) {
-  std::lock_guard lock(adapterMutex);
+  shell::Hold lock(adapterMutex);
   return adapter.colours[index];
 }
 
@@ -133,7 +132,7 @@ GraphicsPicture graphicsPicture() {
   GraphicsPicture picture;
   uint8_t maximumScanLine;
   {
-    std::lock_guard lock(adapterMutex);
+    shell::Hold lock(adapterMutex);
     for (int i = 0; i < 256; ++i) picture.colours[i] = adapter.colours[i];
     maximumScanLine = adapter.crtc[9];
   }
@@ -168,20 +167,20 @@ namespace internal {
 
 void resetAdapter() {
   fillVideoMemory(0);
-  std::lock_guard lock(adapterMutex);
+  shell::Hold lock(adapterMutex);
   setModeLocked(0x02);
 }
 
 void setAdapterMode(uint8_t mode) {
   {
-    std::lock_guard lock(adapterMutex);
+    shell::Hold lock(adapterMutex);
     setModeLocked(mode);
   }
   if (mode != kMode13h) clearTextScreen();
 }
 
 bool adapterPortWrite(uint16_t port, uint8_t value) {
-  std::lock_guard lock(adapterMutex);
+  shell::Hold lock(adapterMutex);
   switch (port) {
     case 0x3C7:
       adapter.readIndex = value;
@@ -213,7 +212,7 @@ bool adapterPortWrite(uint16_t port, uint8_t value) {
 }
 
 bool adapterPortRead(uint16_t port, uint8_t& value) {
-  std::lock_guard lock(adapterMutex);
+  shell::Hold lock(adapterMutex);
   switch (port) {
     case 0x3C8:
       value = adapter.writeIndex;

@@ -1,9 +1,8 @@
 // Port I/O: each port goes to the device that decodes it; every write is logged.
 #include "platform/ports.h"
 
-#include <mutex>
-
 #include "machine.h"
+#include "machine_shell.h"
 #include "pc.h"
 
 namespace pc {
@@ -11,19 +10,19 @@ namespace {
 
 constexpr size_t kPortLogLimit = 1'000'000;
 
-std::mutex logMutex;
+shell::Lock logMutex;
 std::vector<PortWrite> log;
 
 }  // namespace
 
 std::vector<PortWrite> portWrites() {
-  std::lock_guard lock(logMutex);
+  shell::Hold lock(logMutex);
   return log;
 }
 
 namespace internal {
 void resetPorts() {
-  std::lock_guard lock(logMutex);
+  shell::Hold lock(logMutex);
   log.clear();
 }
 }  // namespace internal
@@ -37,7 +36,7 @@ uint8_t inPort(uint16_t port) {
 
 void outPort(uint16_t port, uint8_t value) {
   {
-    std::lock_guard lock(pc::logMutex);
+    pc::shell::Hold lock(pc::logMutex);
     if (pc::log.size() < pc::kPortLogLimit) pc::log.push_back(pc::PortWrite{port, value});
   }
   if (!pc::internal::interruptPortWrite(port, value)) pc::internal::adapterPortWrite(port, value);

@@ -1,15 +1,14 @@
 // The 80 x 25 text screen, written as the BIOS teletype writes it: carriage
 // return, line feed, backspace, bell and tab as on a PC, wrapping at column 80 and
 // scrolling up at the bottom.
-#include <mutex>
-
 #include "machine.h"
+#include "machine_shell.h"
 #include "pc.h"
 
 namespace pc {
 namespace {
 
-std::mutex screenMutex;
+shell::Lock screenMutex;
 TextPicture screen;
 
 void clearLocked() {
@@ -64,19 +63,19 @@ std::string TextPicture::row(int index) const {
 }
 
 TextPicture textPicture() {
-  std::lock_guard lock(screenMutex);
+  shell::Hold lock(screenMutex);
   return screen;
 }
 
 namespace internal {
 
 void clearTextScreen() {
-  std::lock_guard lock(screenMutex);
+  shell::Hold lock(screenMutex);
   clearLocked();
 }
 
 void putTextBytes(std::string_view bytes) {
-  std::lock_guard lock(screenMutex);
+  shell::Hold lock(screenMutex);
   for (char byte : bytes) putLocked(static_cast<uint8_t>(byte));
 }
 

@@ -7,11 +7,8 @@
 // calls the handler that vector 9 names, as the processor would between two
 // instructions of the program. The program's own handlers get far addresses in
 // the program's code segment when they are installed.
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "machine.h"
+#include "machine_shell.h"
 #include "pc.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
@@ -32,10 +29,7 @@ std::atomic<uint64_t> endOfInterrupts;
 std::atomic<uint64_t> halts;
 
 // One interrupt at a time; also guards the handler table and the BIOS buffer.
-std::recursive_mutex processorMutex;
-std::mutex wakeMutex;
-std::condition_variable wake;
-uint64_t interruptGeneration;  // guarded by wakeMutex
+shell::RecursiveLock processorMutex;
 
 InterruptHandler programHandlers[16];
 std::vector<uint8_t> biosBytes;
@@ -63,7 +57,7 @@ InterruptHandler handlerAt(FarAddress address) {
 }
 
 FarAddress addressOf(InterruptHandler handler) {
-  std::lock_guard lock(processorMutex);
+  shell::Hold lock(processorMutex);
   unsigned slot = 0;
   while (slot < std::size(programHandlers) && programHandlers[slot] != nullptr &&
          programHandlers[slot] != handler)
@@ -73,20 +67,13 @@ FarAddress addressOf(InterruptHandler handler) {
   return FarAddress{kProgramSegment, static_cast<uint16_t>(slot * 16)};
 }
 
-void signalInterrupt() {
-  {
-    std::lock_guard lock(wakeMutex);
-    ++interruptGeneration;
-  }
-  wake.notify_all();
-}
-
 }  // namespace
 
 bool deliverKeyboardByte(uint8_t byte) {
-  std::lock_guard lock(processorMutex);
+  shell::Hold lock(processorMutex);
   // The program never runs with interrupts off for long; wait for the flag.
-  while (!interruptFlag.load()) std::this_thread::yield();
+  while (!interruptFlag.load())
+    if (!shell::letProgramRun()) return false;
   if (keyboardInService.load()) return false;
   InterruptHandler handler = handlerAt(unpacked(vectorTable[kKeyboardVector].load()));
   if (handler == nullptr) return false;
@@ -97,12 +84,12 @@ bool deliverKeyboardByte(uint8_t byte) {
   interruptFlag.store(false);  // taking an interrupt clears the flag; iret restores it
   handler();
   interruptFlag.store(true);
-  signalInterrupt();
+  shell::interruptTaken();
   return true;
 }
 
 std::vector<uint8_t> biosKeyboardBytes() {
-  std::lock_guard lock(processorMutex);
+  shell::Hold lock(processorMutex);
   return biosBytes;
 }
 
@@ -116,10 +103,7 @@ namespace core {
 
 void haltUntilInterrupt() {
   ++halts;
-  std::unique_lock lock(wakeMutex);
-  uint64_t seen = interruptGeneration;
-  wake.wait_for(lock, std::chrono::milliseconds(10),
-                [seen] { return interruptGeneration != seen; });
+  shell::waitForInterrupt();
 }
 
 }  // namespace core
@@ -127,7 +111,7 @@ void haltUntilInterrupt() {
 namespace internal {
 
 void resetInterrupts() {
-  std::lock_guard lock(processorMutex);
+  shell::Hold lock(processorMutex);
   for (auto& vector : vectorTable) vector.store(0);
   vectorTable[kKeyboardVector].store(packed(kBiosKeyboardHandler));
   interruptFlag.store(true);

@@ -1,0 +1,31 @@
+// The PC keyboard's keys by their place on a modern keyboard, and what each sends
+// in scan code set 1. A key is found by its USB usage (as the window's scancodes
+// number keys) or by the name a browser gives its place (KeyboardEvent.code).
+#pragma once
+
+#include <cstdint>
+
+struct ScanBytes {
+  uint8_t count;
+  uint8_t bytes[6];
+};
+
+struct KeyboardKey {
+  uint8_t usage;     // USB HID keyboard page usage
+  const char* code;  // the browser's name of the place
+  uint8_t make;      // make code
+  bool extended;     // sent after E0h
+};
+
+// The keys a PC keyboard has; a key not in it sends nothing.
+extern const KeyboardKey kKeyboardKeys[];
+extern const int kKeyboardKeyCount;
+
+// The key at this USB usage or of this place name; -1 when the PC has none.
+int keyWithUsage(int usage);
+int keyWithCode(const char* code);
+
+// What the key sends when it goes down (also for each repeat of a held key) and
+// when it comes up.
+ScanBytes pressBytes(int key);
+ScanBytes releaseBytes(int key);

@@ -1,0 +1,55 @@
+// The keyboard's table of keys by position, as the window and the page find them.
+#include "keyboard_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int> bytes(const ScanBytes& scan) { return {scan.bytes, scan.bytes + scan.count}; }
+
+TEST(KeyboardKeys, BrowserPlacesSendTheirSetOneBytes) {
+  struct Case {
+    const char* code;
+    std::vector<int> press, release;
+  };
+  const Case cases[] = {
+      {"Space", {0x39}, {0xB9}},
+      {"Escape", {0x01}, {0x81}},
+      {"KeyQ", {0x10}, {0x90}},
+      {"ArrowUp", {0xE0, 0x48}, {0xE0, 0xC8}},
+      {"NumpadEnter", {0xE0, 0x1C}, {0xE0, 0x9C}},
+      {"Numpad8", {0x48}, {0xC8}},
+      {"IntlBackslash", {0x56}, {0xD6}},
+      {"ContextMenu", {0xE0, 0x5D}, {0xE0, 0xDD}},
+      {"Pause", {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}},
+      {"Lang1", {}, {}},  // not on a PC keyboard
+      {"", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    int key = keyWithCode(c.code);
+    EXPECT_EQ(bytes(pressBytes(key)), c.press);
+    EXPECT_EQ(bytes(releaseBytes(key)), c.release);
+  }
+}
+
+// The window finds a key by its USB usage and the page by its place's name: each
+// names one key, and both find the same key.
+TEST(KeyboardKeys, UsagesAndPlaceNamesAreOneKeyEach) {
+  std::set<int> usages;
+  std::set<std::string> codes;
+  for (int key = 0; key < kKeyboardKeyCount; ++key) {
+    const KeyboardKey& k = kKeyboardKeys[key];
+    SCOPED_TRACE(k.code);
+    EXPECT_TRUE(usages.insert(k.usage).second);
+    EXPECT_TRUE(codes.insert(k.code).second);
+    EXPECT_EQ(keyWithUsage(k.usage), key);
+    EXPECT_EQ(keyWithCode(k.code), key);
+  }
+}
+
+}  // namespace
