@@ -170,13 +170,15 @@ std::vector<float> errorShares(const std::vector<Rgb>& pixels, int width, int he
   std::vector<float> shares(pixels.size());
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      const size_t at =
+          static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
       float most = 0;
       for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny)
         for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx)
-          most = std::max(most, distance(pixels[at], pixels[static_cast<size_t>(ny) *
-                                                                static_cast<size_t>(width) +
-                                                            static_cast<size_t>(nx)]));
+          most = std::max(
+              most,
+              distance(pixels[at], pixels[static_cast<size_t>(ny) * static_cast<size_t>(width) +
+                                          static_cast<size_t>(nx)]));
       shares[at] = kBusy / (kBusy + std::sqrt(most / kWeights));
     }
   return shares;
@@ -271,9 +273,9 @@ IndexedPicture quantise(const std::vector<Rgb>& pixels, int width, int height, D
       size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
       const Rgb& carried = here[static_cast<size_t>(x)];
       auto taken = [](float error) { return std::clamp(error, -kMostCarried, kMostCarried); };
-      Rgb wanted = clamped({pixels[at].red + taken(carried.red),
-                            pixels[at].green + taken(carried.green),
-                            pixels[at].blue + taken(carried.blue)});
+      Rgb wanted =
+          clamped({pixels[at].red + taken(carried.red), pixels[at].green + taken(carried.green),
+                   pixels[at].blue + taken(carried.blue)});
       size_t entry = nearest(sorted, wanted);
       picture.pixels[at] = static_cast<uint8_t>(entry);
       const float share = carriedShare[at];
