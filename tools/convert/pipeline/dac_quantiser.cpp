@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 
@@ -116,15 +117,56 @@ std::vector<Rgb> medianCut(std::vector<Bin>& bins, size_t count) {
   return centres;
 }
 
-size_t nearest(const std::vector<Rgb>& palette, const Rgb& colour) {
-  size_t best = 0;
-  float bestDistance = distance(palette[0], colour);
-  for (size_t i = 1; i < palette.size(); ++i) {
-    float d = distance(palette[i], colour);
-    if (d < bestDistance) bestDistance = d, best = i;
+// The palette entry nearest to a colour (of two as near, the lower entry). The
+// entries are searched outwards from the colour's green, the channel that
+// weighs most, and the search stops where green alone is farther than the best.
+class NearestColour {
+ public:
+  explicit NearestColour(const std::vector<Rgb>& palette) : palette_(palette) {
+    order_.resize(palette.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+      return palette[a].green != palette[b].green ? palette[a].green < palette[b].green : a < b;
+    });
+    for (size_t i : order_) greens_.push_back(palette[i].green);
   }
-  return best;
-}
+
+  size_t operator()(const Rgb& colour) const {
+    size_t best = 0;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    auto consider = [&](size_t at) {
+      size_t entry = order_[at];
+      float d = distance(palette_[entry], colour);
+      if (d < bestDistance || (d == bestDistance && entry < best)) bestDistance = d, best = entry;
+    };
+    auto tooFar = [&](size_t at) {
+      float dg = greens_[at] - colour.green;
+      return kWeight[1] * dg * dg > bestDistance;
+    };
+    const size_t start = static_cast<size_t>(
+        std::lower_bound(greens_.begin(), greens_.end(), colour.green) - greens_.begin());
+    for (size_t up = start, down = start; up < greens_.size() || down > 0;) {
+      if (up < greens_.size()) {
+        if (tooFar(up))
+          up = greens_.size();
+        else
+          consider(up++);
+      }
+      if (down > 0) {
+        if (tooFar(down - 1))
+          down = 0;
+        else
+          consider(--down);
+      }
+    }
+    return best;
+  }
+
+ private:
+  const std::vector<Rgb>& palette_;
+  std::vector<size_t> order_;
+  std::vector<float> greens_;
+};
 
 // Each centre moves to the mean of the pixels nearest to it and then to the
 // nearest DAC colour, so that the pixels are assigned to what the DAC shows.
@@ -134,8 +176,9 @@ std::vector<DacKey> refine(const std::vector<Bin>& bins, std::vector<Rgb> centre
     for (size_t i = 0; i < centres.size(); ++i) onDac[i] = shown(dacKey(centres[i]));
     if (round == kRefinements) break;
     std::vector<Bin> sums(centres.size());
+    const NearestColour nearest(onDac);
     for (const Bin& bin : bins) {
-      Bin& sum = sums[nearest(onDac, bin.mean)];
+      Bin& sum = sums[nearest(bin.mean)];
       sum.weight += bin.weight;
       sum.mean.red += static_cast<float>(bin.weight) * bin.mean.red;
       sum.mean.green += static_cast<float>(bin.weight) * bin.mean.green;
@@ -246,9 +289,10 @@ IndexedPicture quantise(const std::vector<Rgb>& pixels, int width, int height, D
 
   picture.pixels.resize(pixels.size());
   if (pixels.empty()) return picture;
+  const NearestColour nearest(sorted);
   if (dither == Dither::none) {
     for (size_t i = 0; i < pixels.size(); ++i)
-      picture.pixels[i] = static_cast<uint8_t>(nearest(sorted, pixels[i]));
+      picture.pixels[i] = static_cast<uint8_t>(nearest(pixels[i]));
     return picture;
   }
   // Floyd-Steinberg, in alternate directions row by row; the error is measured
@@ -276,7 +320,7 @@ IndexedPicture quantise(const std::vector<Rgb>& pixels, int width, int height, D
       Rgb wanted =
           clamped({pixels[at].red + taken(carried.red), pixels[at].green + taken(carried.green),
                    pixels[at].blue + taken(carried.blue)});
-      size_t entry = nearest(sorted, wanted);
+      size_t entry = nearest(wanted);
       picture.pixels[at] = static_cast<uint8_t>(entry);
       const float share = carriedShare[at];
       Rgb error{(wanted.red - sorted[entry].red) * share,
