@@ -424,6 +424,68 @@ TEST(ConvertLibrary, RefusesWhatItCannotConvertAndWritesNothing) {
   }
 }
 
+// The palette entry's levels of the picture's pixel (x, y).
+std::array<uint8_t, 3> levelsAt(const std::string& picture, const std::string& palette, int x,
+                                int y) {
+  const size_t entry = static_cast<uint8_t>(picture[4 + static_cast<size_t>(y) * 128 + x]);
+  return {static_cast<uint8_t>(palette[entry * 3]), static_cast<uint8_t>(palette[entry * 3 + 1]),
+          static_cast<uint8_t>(palette[entry * 3 + 2])};
+}
+
+// Resampled, an even colour stays that colour at any size, and --fit pads the
+// square with black around the image's own shape.
+TEST(ConvertLibrary, AnEvenColourStaysEvenAtAnySizeAndFitPadsWithBlack) {
+  const std::array<uint8_t, 3> teal{10, 40, 33}, black{0, 0, 0};  // DAC levels
+  struct Case {
+    int width, height;
+    bool fit;
+    int x0, y0, x1, y1;  // the image's part of the square; black around it
+  };
+  const Case cases[] = {
+      {1, 1, false, 0, 0, 128, 128},     {3, 1000, false, 0, 0, 128, 128},
+      {1000, 3, false, 0, 0, 128, 128},  {129, 129, false, 0, 0, 128, 128},
+      {500, 500, false, 0, 0, 128, 128}, {1000, 3, true, 0, 63, 128, 64},
+      {300, 150, true, 0, 32, 128, 96},  {64, 127, true, 31, 0, 96, 128},  // 64.5 wide, rounded up
+      {50, 100, true, 32, 0, 96, 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << (c.fit ? " fit" : ""));
+    std::vector<uint8_t> rgba;
+    for (int k = 0; k < c.width * c.height; ++k)
+      rgba.insert(rgba.end(), {shownLevel(teal[0]), shownLevel(teal[1]), shownLevel(teal[2]), 255});
+    std::string picture(VISTADOR_CONVERT_PICTURE_BYTES, '?'),
+        palette(VISTADOR_CONVERT_PALETTE_BYTES, '?');
+    vistador_convert_pixels(rgba.data(), c.width, c.height, c.fit ? VISTADOR_CONVERT_FIT : 0,
+                            reinterpret_cast<uint8_t*>(picture.data()),
+                            reinterpret_cast<uint8_t*>(palette.data()), nullptr);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+        ASSERT_EQ(levelsAt(picture, palette, x, y), inside ? teal : black) << x << ", " << y;
+      }
+  }
+}
+
+// Shrinking mixes light, not numbers: black and white pixels in a fine
+// checkerboard become the grey of half the light, sRGB 187.5 (DAC level 46), not
+// the 127.5 (level 31 or 32) of their mean value.
+TEST(ConvertLibrary, ResamplingMixesLight) {
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      uint8_t v = (x + y) % 2 ? 255 : 0;
+      rgba.insert(rgba.end(), {v, v, v, 255});
+    }
+  std::string picture(VISTADOR_CONVERT_PICTURE_BYTES, '?'),
+      palette(VISTADOR_CONVERT_PALETTE_BYTES, '?');
+  vistador_convert_pixels(rgba.data(), 256, 256, 0, reinterpret_cast<uint8_t*>(picture.data()),
+                          reinterpret_cast<uint8_t*>(palette.data()), nullptr);
+  const std::array<uint8_t, 3> grey{46, 46, 46};
+  for (int y = 8; y < 120; ++y)
+    for (int x = 8; x < 120; ++x)
+      ASSERT_EQ(levelsAt(picture, palette, x, y), grey) << x << ", " << y;
+}
+
 // ---- The seamless edges -------------------------------------------------------
 
 // How much of the mirror image each of the first columns takes, a fifth of 20
