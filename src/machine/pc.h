@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dac_level.h"
+
 namespace pc {
 
 // ---- Power and running -------------------------------------------------------
@@ -131,10 +133,7 @@ struct GraphicsPicture {
   std::vector<uint8_t> pixels;  // kWidth * kScanLines
   std::array<Colour, 256> colours;
 };
-// A 6-bit DAC level as an 8-bit one: (level << 2) | (level >> 4).
-inline uint8_t eightBitLevel(uint8_t level) {
-  return static_cast<uint8_t>((level << 2) | (level >> 4));
-}
+// eightBitLevel(level): a 6-bit DAC level as the monitor gets it (dac_level.h).
 
 GraphicsPicture graphicsPicture();
 

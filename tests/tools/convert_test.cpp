@@ -14,6 +14,10 @@
 #include "assets/palette_file.h"
 #include "assets/texture_buffer.h"
 #include "dac_quantiser.h"
+#include "platform/bios_video.h"
+#include "platform/ports.h"
+#include "platform/video_memory.h"
+#include "seamless_tile.h"
 #include "tool_runs.h"
 #include "vistador_convert.h"
 
@@ -92,6 +96,27 @@ std::vector<Levels> shownByTheProgram(const std::string& base) {
     shown.push_back({colour.red, colour.green, colour.blue});
   }
   return shown;
+}
+
+// The same picture as the simulated adapter shows it on the monitor, 8-bit RGB:
+// the program's loaders fill the colour registers in mode 13h, and the texture's
+// pixels are put at the top left of display memory.
+std::vector<uint8_t> shownOnTheAdapter(const std::string& base) {
+  pc::powerOn();
+  setVideoMode(0x13);
+  resetProgramState();
+  loadImage(name(base + ".vga"));
+  loadPalette(name(base + ".pal"));
+  for (size_t k = 0; k < 128 * 128; ++k)
+    VideoMemory[k / 128 * 320 + k % 128] = TextureBuffer[k + 1];
+  const pc::GraphicsPicture picture = pc::graphicsPicture();
+  const std::vector<uint8_t> monitor = pc::rgbPixels(picture);
+  std::vector<uint8_t> rgb;
+  for (size_t y = 0; y < 128; ++y) {
+    const uint8_t* line = &monitor[y * static_cast<size_t>(picture.scanLinesPerRow) * 320 * 3];
+    rgb.insert(rgb.end(), line, line + 128 * 3);
+  }
+  return rgb;
 }
 
 tools::Run convertImage(const std::vector<std::string>& arguments) {
@@ -312,19 +337,18 @@ TEST_F(Convert, ForceReplacesBothFiles) {
   EXPECT_EQ(shown[128 * 128 - 1], blockColour(255));
   EXPECT_EQ(tools::listing(dir.path()),
             (std::set<std::string>{"in.png", "pic.vga", "pic.pal", "look.png"}));
-  // The preview: the picture as the DAC shows it, each pixel 2 x 2.
+  // The preview: the picture as the simulated adapter shows it, each pixel 2 x 2.
   png_uint_32 width = 0, height = 0;
   std::vector<uint8_t> preview = tools::readRgbPng(dir.file("look.png"), width, height);
   ASSERT_EQ(width, 256u);
   ASSERT_EQ(height, 256u);
+  const std::vector<uint8_t> adapter = shownOnTheAdapter(base);
   for (size_t y = 0; y < 256; ++y)
-    for (size_t x = 0; x < 256; ++x) {
-      const Levels& colour = shown[y / 2 * 128 + x / 2];
-      const uint8_t* rgb = &preview[(y * 256 + x) * 3];
-      ASSERT_EQ(rgb[0], shownLevel(colour.red)) << x << ", " << y;
-      ASSERT_EQ(rgb[1], shownLevel(colour.green)) << x << ", " << y;
-      ASSERT_EQ(rgb[2], shownLevel(colour.blue)) << x << ", " << y;
-    }
+    for (size_t x = 0; x < 256; ++x)
+      for (size_t channel = 0; channel < 3; ++channel)
+        ASSERT_EQ(preview[(y * 256 + x) * 3 + channel],
+                  adapter[(y / 2 * 128 + x / 2) * 3 + channel])
+            << x << ", " << y;
 }
 
 // A web page hands the library the pixels its browser decoded: from the same
@@ -400,7 +424,138 @@ TEST(ConvertLibrary, RefusesWhatItCannotConvertAndWritesNothing) {
   }
 }
 
+// The palette entry's levels of the picture's pixel (x, y).
+std::array<uint8_t, 3> levelsAt(const std::string& picture, const std::string& palette, int x,
+                                int y) {
+  const size_t entry = static_cast<uint8_t>(picture[4 + static_cast<size_t>(y) * 128 + x]);
+  return {static_cast<uint8_t>(palette[entry * 3]), static_cast<uint8_t>(palette[entry * 3 + 1]),
+          static_cast<uint8_t>(palette[entry * 3 + 2])};
+}
+
+// Resampled, an even colour stays that colour at any size, and --fit pads the
+// square with black around the image's own shape.
+TEST(ConvertLibrary, AnEvenColourStaysEvenAtAnySizeAndFitPadsWithBlack) {
+  const std::array<uint8_t, 3> teal{10, 40, 33}, black{0, 0, 0};  // DAC levels
+  struct Case {
+    int width, height;
+    bool fit;
+    int x0, y0, x1, y1;  // the image's part of the square; black around it
+  };
+  const Case cases[] = {
+      {1, 1, false, 0, 0, 128, 128},     {3, 1000, false, 0, 0, 128, 128},
+      {1000, 3, false, 0, 0, 128, 128},  {129, 129, false, 0, 0, 128, 128},
+      {500, 500, false, 0, 0, 128, 128}, {1000, 3, true, 0, 63, 128, 64},
+      {300, 150, true, 0, 32, 128, 96},  {64, 127, true, 31, 0, 96, 128},  // 64.5 wide, rounded up
+      {50, 100, true, 32, 0, 96, 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << (c.fit ? " fit" : ""));
+    std::vector<uint8_t> rgba;
+    for (int k = 0; k < c.width * c.height; ++k)
+      rgba.insert(rgba.end(), {shownLevel(teal[0]), shownLevel(teal[1]), shownLevel(teal[2]), 255});
+    std::string picture(VISTADOR_CONVERT_PICTURE_BYTES, '?'),
+        palette(VISTADOR_CONVERT_PALETTE_BYTES, '?');
+    vistador_convert_pixels(rgba.data(), c.width, c.height, c.fit ? VISTADOR_CONVERT_FIT : 0,
+                            reinterpret_cast<uint8_t*>(picture.data()),
+                            reinterpret_cast<uint8_t*>(palette.data()), nullptr);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+        ASSERT_EQ(levelsAt(picture, palette, x, y), inside ? teal : black) << x << ", " << y;
+      }
+  }
+}
+
+// Shrinking mixes light, not numbers: black and white pixels in a fine
+// checkerboard become the grey of half the light, sRGB 187.5 (DAC level 46), not
+// the 127.5 (level 31 or 32) of their mean value.
+TEST(ConvertLibrary, ResamplingMixesLight) {
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      uint8_t v = (x + y) % 2 ? 255 : 0;
+      rgba.insert(rgba.end(), {v, v, v, 255});
+    }
+  std::string picture(VISTADOR_CONVERT_PICTURE_BYTES, '?'),
+      palette(VISTADOR_CONVERT_PALETTE_BYTES, '?');
+  vistador_convert_pixels(rgba.data(), 256, 256, 0, reinterpret_cast<uint8_t*>(picture.data()),
+                          reinterpret_cast<uint8_t*>(palette.data()), nullptr);
+  const std::array<uint8_t, 3> grey{46, 46, 46};
+  for (int y = 8; y < 120; ++y)
+    for (int x = 8; x < 120; ++x)
+      ASSERT_EQ(levelsAt(picture, palette, x, y), grey) << x << ", " << y;
+}
+
+// ---- The seamless edges -------------------------------------------------------
+
+// How much of the mirror image each of the first columns takes, a fifth of 20
+// being 4: half at the edge, then a smooth fade, 3t^2 - 2t^3 at t = d / 4, worked
+// out by hand.
+TEST(SeamlessTile, BlendsAFifthFromEachEdgeWithItsMirrorImageFadingSmoothly) {
+  const float share[] = {0.5f, 0.421875f, 0.25f, 0.078125f};
+  constexpr int kSize = 20;
+  // Red rises across, green down; blue stays.
+  std::vector<convert::Rgb> pixels;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) pixels.push_back({10.0f * x, 10.0f * y, 100.0f});
+  const std::vector<convert::Rgb> before = pixels;
+  convert::makeSeamless(pixels, kSize);
+  // A channel that changes along one axis only: across the band it moves towards
+  // its mirror value by the share of its distance from the nearer edge.
+  auto expected = [&](int at) {
+    int fromEdge = std::min(at, kSize - 1 - at);
+    float s = fromEdge < 4 ? share[fromEdge] : 0.0f;
+    return 10.0f * at + (10.0f * (kSize - 1 - at) - 10.0f * at) * s;
+  };
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const convert::Rgb& p = pixels[static_cast<size_t>(y * kSize + x)];
+      ASSERT_NEAR(p.red, expected(x), 1e-3) << x << ", " << y;
+      ASSERT_NEAR(p.green, expected(y), 1e-3) << x << ", " << y;
+      ASSERT_EQ(p.blue, 100.0f);
+      if (x >= 4 && x < kSize - 4 && y >= 4 && y < kSize - 4) {
+        ASSERT_EQ(p.red, before[static_cast<size_t>(y * kSize + x)].red);  // the middle untouched
+        ASSERT_EQ(p.green, before[static_cast<size_t>(y * kSize + x)].green);
+      }
+    }
+  // Opposite edges meet: half and half is the same colour from either side.
+  EXPECT_EQ(pixels[0].red, pixels[kSize - 1].red);
+  EXPECT_FLOAT_EQ(pixels[0].red, 95.0f);
+
+  // At the picture's own size the band is 25 columns: the 26th from each edge
+  // keeps its colour, the 25th does not.
+  std::vector<convert::Rgb> picture;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) picture.push_back({2.0f * x, 0.0f, 0.0f});
+  convert::makeSeamless(picture, 128);
+  for (int x : {25, 102}) EXPECT_EQ(picture[static_cast<size_t>(64 * 128 + x)].red, 2.0f * x) << x;
+  for (int x : {24, 103}) EXPECT_NE(picture[static_cast<size_t>(64 * 128 + x)].red, 2.0f * x) << x;
+}
+
 // ---- The quantiser itself ------------------------------------------------------
+
+// What a 6-bit level shows on the 8-bit scale, worked out by hand from the DAC:
+// the level's six bits, then its top two bits again.
+TEST(DacLevels, TheConverterAndTheAdapterShowEachLevelAsTheDacDoes) {
+  const std::pair<uint8_t, uint8_t> pairs[] = {{0, 0},    {1, 4},    {2, 8},    {15, 60},
+                                               {16, 65},  {31, 125}, {32, 130}, {47, 190},
+                                               {48, 195}, {62, 251}, {63, 255}};
+  for (auto [level, shown] : pairs) {
+    SCOPED_TRACE(static_cast<int>(level));
+    EXPECT_EQ(convert::shownLevel(level), shown);
+    EXPECT_EQ(convert::nearestLevel(shown), level);
+    // Through the adapter's ports, on to the monitor.
+    pc::powerOn();
+    setVideoMode(0x13);
+    outPort(0x3C8, 0);
+    for (int channel = 0; channel < 3; ++channel) outPort(0x3C9, level);
+    VideoMemory[0] = 0;
+    const std::vector<uint8_t> monitor = pc::rgbPixels(pc::graphicsPicture());
+    EXPECT_EQ(monitor[0], shown);
+    EXPECT_EQ(monitor[1], shown);
+    EXPECT_EQ(monitor[2], shown);
+  }
+}
 
 TEST(Quantiser, NearestLevelIsTheDacLevelShownClosest) {
   for (int value = 0; value <= 255; ++value) {

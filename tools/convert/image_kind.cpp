@@ -1,5 +1,6 @@
 #include "image_kind.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -84,7 +85,26 @@ void jpegSides(const uint8_t* b, size_t size, ImageKind& kind) {
 // A PNM's width and height: the first two numbers after the magic, between
 // blanks and comments.
 void pnmSides(const uint8_t* b, size_t size, ImageKind& kind) {
-  if (b[1] == '7') return;  // PAM's header is made of named fields
+  if (b[1] == '7') {  // PAM's header is made of named fields, one a line
+    const std::string_view header(reinterpret_cast<const char*>(b), std::min<size_t>(size, 4096));
+    auto field = [&](std::string_view name) -> int64_t {
+      for (size_t at = header.find(name); at != std::string_view::npos;
+           at = header.find(name, at + 1)) {
+        if (at == 0 || (header[at - 1] != '\n' && header[at - 1] != '\r')) continue;
+        int64_t n = 0;
+        size_t digit = at + name.size();
+        while (digit < header.size() && isBlank(static_cast<uint8_t>(header[digit]))) ++digit;
+        while (digit < header.size() && header[digit] >= '0' && header[digit] <= '9' &&
+               n < (int64_t{1} << 40))
+          n = n * 10 + (header[digit++] - '0');
+        return n;
+      }
+      return 0;
+    };
+    kind.width = field("WIDTH");
+    kind.height = field("HEIGHT");
+    return;
+  }
   int64_t number[2] = {0, 0};
   size_t at = 2;
   for (int64_t& n : number) {

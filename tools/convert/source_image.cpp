@@ -110,15 +110,18 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
     bytes = std::string();
     Magick::Image image;
     image.quiet(true);  // a repairable fault in the file is no reason to stop
-    image.subRange(1);  // the first frame is enough
-    image.magick(kind.coder);
-    image.ping(blob);
-    if (!takesImageOf(static_cast<int64_t>(image.columns()), static_cast<int64_t>(image.rows()))) {
-      error = tooManyPixels(path, image.columns(), image.rows());
-      return ReadResult::tooLarge;
+    if (kind.width == 0) {
+      // Sides not read from the header here: the library reads them first.
+      image.magick(kind.coder);
+      image.ping(blob);
+      if (!takesImageOf(static_cast<int64_t>(image.columns()),
+                        static_cast<int64_t>(image.rows()))) {
+        error = tooManyPixels(path, image.columns(), image.rows());
+        return ReadResult::tooLarge;
+      }
+      image = Magick::Image();
+      image.quiet(true);
     }
-    image = Magick::Image();
-    image.quiet(true);
     image.subRange(1);
     image.magick(kind.coder);
     image.read(blob);
@@ -136,10 +139,18 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
     image.colorSpace(MagickCore::sRGBColorspace);
     decoded.width = static_cast<int>(image.columns());
     decoded.height = static_cast<int>(image.rows());
-    decoded.rgba.resize(image.columns() * image.rows() * 4);
-    // Without an alpha channel every pixel comes out opaque.
-    image.write(0, 0, image.columns(), image.rows(), "RGBA", MagickCore::CharPixel,
-                decoded.rgba.data());
+    const size_t count = image.columns() * image.rows();
+    decoded.rgba.assign(count * 4, 255);
+    if (image.matte()) {
+      image.write(0, 0, image.columns(), image.rows(), "RGBA", MagickCore::CharPixel,
+                  decoded.rgba.data());
+    } else {
+      // Without an alpha channel the library's alpha is whatever its memory held:
+      // the colours alone, every pixel opaque.
+      std::vector<uint8_t> rgb(count * 3);
+      image.write(0, 0, image.columns(), image.rows(), "RGB", MagickCore::CharPixel, rgb.data());
+      for (size_t i = 0; i < count; ++i) std::copy_n(&rgb[i * 3], 3, &decoded.rgba[i * 4]);
+    }
   } catch (const Magick::ErrorResourceLimit& failure) {
     error = path + ": too large: " + reason(failure);
     return ReadResult::tooLarge;

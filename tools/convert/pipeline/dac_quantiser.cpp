@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 
@@ -13,6 +14,12 @@ namespace {
 // roughly as the eye weighs them.
 constexpr float kWeight[3] = {2.0f, 4.0f, 3.0f};
 constexpr int kRefinements = 10;
+// Dithering: the error a pixel carries on is shared out in full where the picture
+// is smooth and less where it is busy, falling to half where neighbouring pixels
+// differ by kBusy a channel; what a pixel takes in is capped at kMostCarried a
+// channel, so that no far-off colour lands in a smooth area.
+constexpr float kBusy = 16.0f;
+constexpr float kMostCarried = 24.0f;
 
 float channel(const Rgb& colour, int axis) {
   return axis == 0 ? colour.red : axis == 1 ? colour.green : colour.blue;
@@ -110,15 +117,56 @@ std::vector<Rgb> medianCut(std::vector<Bin>& bins, size_t count) {
   return centres;
 }
 
-size_t nearest(const std::vector<Rgb>& palette, const Rgb& colour) {
-  size_t best = 0;
-  float bestDistance = distance(palette[0], colour);
-  for (size_t i = 1; i < palette.size(); ++i) {
-    float d = distance(palette[i], colour);
-    if (d < bestDistance) bestDistance = d, best = i;
+// The palette entry nearest to a colour (of two as near, the lower entry). The
+// entries are searched outwards from the colour's green, the channel that
+// weighs most, and the search stops where green alone is farther than the best.
+class NearestColour {
+ public:
+  explicit NearestColour(const std::vector<Rgb>& palette) : palette_(palette) {
+    order_.resize(palette.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+      return palette[a].green != palette[b].green ? palette[a].green < palette[b].green : a < b;
+    });
+    for (size_t i : order_) greens_.push_back(palette[i].green);
   }
-  return best;
-}
+
+  size_t operator()(const Rgb& colour) const {
+    size_t best = 0;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    auto consider = [&](size_t at) {
+      size_t entry = order_[at];
+      float d = distance(palette_[entry], colour);
+      if (d < bestDistance || (d == bestDistance && entry < best)) bestDistance = d, best = entry;
+    };
+    auto tooFar = [&](size_t at) {
+      float dg = greens_[at] - colour.green;
+      return kWeight[1] * dg * dg > bestDistance;
+    };
+    const size_t start = static_cast<size_t>(
+        std::lower_bound(greens_.begin(), greens_.end(), colour.green) - greens_.begin());
+    for (size_t up = start, down = start; up < greens_.size() || down > 0;) {
+      if (up < greens_.size()) {
+        if (tooFar(up))
+          up = greens_.size();
+        else
+          consider(up++);
+      }
+      if (down > 0) {
+        if (tooFar(down - 1))
+          down = 0;
+        else
+          consider(--down);
+      }
+    }
+    return best;
+  }
+
+ private:
+  const std::vector<Rgb>& palette_;
+  std::vector<size_t> order_;
+  std::vector<float> greens_;
+};
 
 // Each centre moves to the mean of the pixels nearest to it and then to the
 // nearest DAC colour, so that the pixels are assigned to what the DAC shows.
@@ -128,8 +176,9 @@ std::vector<DacKey> refine(const std::vector<Bin>& bins, std::vector<Rgb> centre
     for (size_t i = 0; i < centres.size(); ++i) onDac[i] = shown(dacKey(centres[i]));
     if (round == kRefinements) break;
     std::vector<Bin> sums(centres.size());
+    const NearestColour nearest(onDac);
     for (const Bin& bin : bins) {
-      Bin& sum = sums[nearest(onDac, bin.mean)];
+      Bin& sum = sums[nearest(bin.mean)];
       sum.weight += bin.weight;
       sum.mean.red += static_cast<float>(bin.weight) * bin.mean.red;
       sum.mean.green += static_cast<float>(bin.weight) * bin.mean.green;
@@ -155,6 +204,27 @@ float luminance(const Rgb& colour) {
 Rgb clamped(Rgb colour) {
   auto clamp = [](float v) { return std::clamp(v, 0.0f, 255.0f); };
   return {clamp(colour.red), clamp(colour.green), clamp(colour.blue)};
+}
+
+// How much of each pixel's error is shared out: kBusy / (kBusy + d), d the largest
+// difference from a neighbour (of 8), as a weighted mean of the channels.
+std::vector<float> errorShares(const std::vector<Rgb>& pixels, int width, int height) {
+  constexpr float kWeights = kWeight[0] + kWeight[1] + kWeight[2];
+  std::vector<float> shares(pixels.size());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t at =
+          static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+      float most = 0;
+      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny)
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx)
+          most = std::max(
+              most,
+              distance(pixels[at], pixels[static_cast<size_t>(ny) * static_cast<size_t>(width) +
+                                          static_cast<size_t>(nx)]));
+      shares[at] = kBusy / (kBusy + std::sqrt(most / kWeights));
+    }
+  return shares;
 }
 
 }  // namespace
@@ -219,13 +289,15 @@ IndexedPicture quantise(const std::vector<Rgb>& pixels, int width, int height, D
 
   picture.pixels.resize(pixels.size());
   if (pixels.empty()) return picture;
+  const NearestColour nearest(sorted);
   if (dither == Dither::none) {
     for (size_t i = 0; i < pixels.size(); ++i)
-      picture.pixels[i] = static_cast<uint8_t>(nearest(sorted, pixels[i]));
+      picture.pixels[i] = static_cast<uint8_t>(nearest(pixels[i]));
     return picture;
   }
   // Floyd-Steinberg, in alternate directions row by row; the error is measured
   // against the colour the DAC shows.
+  const std::vector<float> carriedShare = errorShares(pixels, width, height);
   std::vector<Rgb> here(static_cast<size_t>(width), Rgb{0, 0, 0}), below = here;
   auto spread = [&](std::vector<Rgb>& row, int x, const Rgb& error, float share) {
     if (x < 0 || x >= width) {
@@ -244,12 +316,16 @@ IndexedPicture quantise(const std::vector<Rgb>& pixels, int width, int height, D
       int x = rightward ? i : width - 1 - i;
       size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
       const Rgb& carried = here[static_cast<size_t>(x)];
-      Rgb wanted = clamped({pixels[at].red + carried.red, pixels[at].green + carried.green,
-                            pixels[at].blue + carried.blue});
-      size_t entry = nearest(sorted, wanted);
+      auto taken = [](float error) { return std::clamp(error, -kMostCarried, kMostCarried); };
+      Rgb wanted =
+          clamped({pixels[at].red + taken(carried.red), pixels[at].green + taken(carried.green),
+                   pixels[at].blue + taken(carried.blue)});
+      size_t entry = nearest(wanted);
       picture.pixels[at] = static_cast<uint8_t>(entry);
-      Rgb error{wanted.red - sorted[entry].red, wanted.green - sorted[entry].green,
-                wanted.blue - sorted[entry].blue};
+      const float share = carriedShare[at];
+      Rgb error{(wanted.red - sorted[entry].red) * share,
+                (wanted.green - sorted[entry].green) * share,
+                (wanted.blue - sorted[entry].blue) * share};
       spread(here, x + step, error, 7.0f / 16);
       spread(below, x - step, error, 3.0f / 16);
       spread(below, x, error, 5.0f / 16);

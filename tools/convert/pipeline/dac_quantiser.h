@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "../../../src/machine/dac_level.h"
+
 namespace convert {
 
 // A colour in the 8-bit scale of a monitor's input, 0..255 a channel (not rounded).
@@ -13,10 +15,9 @@ struct Rgb {
   float red, green, blue;
 };
 
-// The colour a DAC level shows, on the 8-bit scale: (level << 2) | (level >> 4).
-inline uint8_t shownLevel(uint8_t level) {
-  return static_cast<uint8_t>((level << 2) | (level >> 4));
-}
+// The colour a DAC level shows, on the 8-bit scale: what the simulated adapter
+// shows, from the one definition of it.
+inline uint8_t shownLevel(uint8_t level) { return pc::eightBitLevel(level); }
 // The DAC level whose shown colour is nearest to an 8-bit value.
 uint8_t nearestLevel(float value);
 
