@@ -169,30 +169,34 @@ void MonitorWindow::place() {
 void MonitorWindow::refreshSurface(bool cursorShown) {
   bool whole = !placed_;
   if (whole) place();
-  monitor::Rows rows = tracker_.look(placement_.height, cursorShown);
-  if (rows.empty() && !whole) return;
+  monitor::Changes changes = tracker_.look(placement_.height, cursorShown);
+  if (changes.empty() && !whole) return;
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
   if (whole) SDL_FillRect(surface_, nullptr, 0);
   const int pitch = surface_->pitch / 4;
   uint32_t* origin = static_cast<uint32_t*>(surface_->pixels) +
                      static_cast<std::ptrdiff_t>(placement_.y) * pitch + placement_.x;
-  tracker_.compose(rows, origin, placement_.width, placement_.height, pitch);
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-  if (whole) {
-    SDL_UpdateWindowSurface(window_);
-  } else {
-    SDL_Rect changed{placement_.x, placement_.y + rows.first, placement_.width,
-                     rows.last - rows.first};
-    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  SDL_Rect changed[monitor::Changes::kMost];
+  for (int i = 0; i < changes.count; ++i) {
+    const monitor::Rows& rows = changes.rows[i];
+    tracker_.compose(rows, origin, placement_.width, placement_.height, pitch);
+    changed[i] = {placement_.x, placement_.y + rows.first, placement_.width,
+                  rows.last - rows.first};
   }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (whole)
+    SDL_UpdateWindowSurface(window_);
+  else
+    SDL_UpdateWindowSurfaceRects(window_, changed, changes.count);
 }
 
 void MonitorWindow::refreshTexture(bool cursorShown) {
   bool whole = !placed_;
   if (whole) place();
-  monitor::Rows rows = tracker_.look(monitor::kHeight, cursorShown);
-  if (rows.empty() && !whole) return;
-  if (!rows.empty()) {
+  monitor::Changes changes = tracker_.look(monitor::kHeight, cursorShown);
+  if (changes.empty() && !whole) return;
+  for (int i = 0; i < changes.count; ++i) {
+    const monitor::Rows& rows = changes.rows[i];
     SDL_Rect changed{0, rows.first, monitor::kWidth, rows.last - rows.first};
     void* pixels = nullptr;
     int pitch = 0;
