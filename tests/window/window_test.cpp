@@ -316,7 +316,7 @@ TEST(Window, ARunTimeErrorStaysOnTheScreenUntilAKey) {
       demo.keyDown("n");
     else
       ::kill(demo.pid(), SIGHUP);
-    EXPECT_EQ(demo.exitStatus(), 100);
+    EXPECT_EQ(demo.exitStatus(), 100) << demo.errors();
     if (byKey) demo.keyUp("n");
     EXPECT_EQ(demo.output(), report);
   }

@@ -130,12 +130,12 @@ MonitorWindow::MonitorWindow() {
     refreshPeriod_ = 1000 / mode.refresh_rate;
 }
 
-MonitorWindow::~MonitorWindow() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
-  SDL_Quit();
-}
+// The window goes when the process ends: the display server takes down what a
+// closed connection leaves. Taking it down here would cost time after the
+// program's last line, and can meet an X error of SDL's own making (a wake-up
+// message of its own to the window just destroyed) that Xlib answers by ending
+// the process with status 1.
+MonitorWindow::~MonitorWindow() = default;
 
 void MonitorWindow::toggleFullscreen() {
   bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;

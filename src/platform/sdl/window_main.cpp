@@ -192,12 +192,18 @@ int main(int argc, char** argv) {
   std::atomic<int> status{0};
   std::thread program([&] {
     status = pc::runProgram(arguments);
-    setStage(Stage::ProgramEnded);
-    if (uint32_t type = programEndedEvent) {
-      SDL_Event event{};
-      event.type = type;
-      SDL_PushEvent(&event);
+    // The window's thread sees the end only once the event that wakes it is in
+    // its queue, so SDL is still there for it.
+    {
+      std::lock_guard lock(stageMutex);
+      stage = Stage::ProgramEnded;
+      if (uint32_t type = programEndedEvent) {
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+      }
     }
+    stageChanged.notify_all();
   });
 
   // Until the program wants its window, only a signal needs an answer.
