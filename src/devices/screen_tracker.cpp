@@ -45,6 +45,15 @@ void storeRow(uint32_t* out, const uint32_t* row, int width) {
   for (; x < width; ++x) out[x] = row[x];
 }
 
+// 0xRRGGBB as the bytes R, G, B, 255 in memory.
+uint32_t toRgbaBytes(uint32_t rgb) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb), 0xFF};
+  uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
 void finishStores() {
 #if defined(__SSE2__)
   _mm_sfence();
@@ -141,8 +150,12 @@ Changes ScreenTracker::look(int height, bool cursorShown) {
   return changes;
 }
 
-void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, int pitch) const {
+void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, int pitch,
+                            Pixels layout) const {
   const Output& output = outputs_[seen_];
+  std::array<uint32_t, 256> colours = output.colours;
+  if (layout == Pixels::RgbaBytes)
+    for (uint32_t& colour : colours) colour = toRgbaBytes(colour);
   if (static_cast<int>(columns_.size()) != width) {
     columns_.resize(static_cast<size_t>(width));
     row_.resize(static_cast<size_t>(width));
@@ -160,13 +173,13 @@ void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, 
       composedSource = source;
       if (graphics) {
         const uint8_t* line = &output.memory[static_cast<size_t>(source) * kBytesPerRow];
-        for (int x = 0; x < width; ++x) row[x] = output.colours[line[columns_[x] >> 1]];
+        for (int x = 0; x < width; ++x) row[x] = colours[line[columns_[x] >> 1]];
       } else {
         int textRow = scanLine / kCellLines, glyphLine = scanLine % kCellLines;
         uint8_t cells[pc::TextPicture::kColumns];
         for (int column = 0; column < pc::TextPicture::kColumns; ++column)
           cells[column] = cellBits(output.text, textRow, column, glyphLine, output.cursorShown);
-        const uint32_t ink = output.colours[7], paper = output.colours[0];
+        const uint32_t ink = colours[7], paper = colours[0];
         for (int x = 0; x < width; ++x) {
           int at = columns_[x];
           row[x] = (cells[at >> 3] << (at & 7)) & 0x80 ? ink : paper;

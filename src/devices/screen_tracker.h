@@ -35,10 +35,15 @@ class ScreenTracker {
   // after a change of height and after forget().
   Changes look(int height, bool cursorShown);
 
+  // How a composed pixel is laid out: 0xRRGGBB in a 32-bit word (a window's or
+  // texture's XRGB), or the bytes R, G, B, 255 (a canvas's RGBA).
+  enum class Pixels { Xrgb, RgbaBytes };
+
   // Composes rows of the picture as the last look found it, `width` x `height`
-  // pixels of 0xRRGGBB (any size; each pixel the nearest of the 640 x 480
-  // picture's): `pixels` is the picture's top left, its rows `pitch` pixels apart.
-  void compose(Rows rows, uint32_t* pixels, int width, int height, int pitch) const;
+  // pixels (any size; each pixel the nearest of the 640 x 480 picture's):
+  // `pixels` is the picture's top left, its rows `pitch` pixels apart.
+  void compose(Rows rows, uint32_t* pixels, int width, int height, int pitch,
+               Pixels layout = Pixels::Xrgb) const;
 
   // The next look reports every row (the window lost what it showed).
   void forget() { height_ = 0; }

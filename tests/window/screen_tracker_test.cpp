@@ -65,6 +65,16 @@ TEST(ScreenTracker, ReportsOnlyTheRowsThatChanged) {
   std::vector<uint32_t> picture(kWidth * kHeight);
   monitor::composeGraphics(pc::graphicsPicture(), picture.data());
   EXPECT_EQ(composed(tracker, kWidth, kHeight), picture);
+  // A canvas's bytes: R, G, B, 255.
+  std::vector<uint32_t> canvas(kWidth * kHeight);
+  tracker.compose({0, kHeight}, canvas.data(), kWidth, kHeight, kWidth,
+                  monitor::ScreenTracker::Pixels::RgbaBytes);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(canvas.data());
+  for (size_t i = 0; i < picture.size(); i += 997)
+    ASSERT_EQ(
+        (std::vector<int>{bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]}),
+        (std::vector<int>{int(picture[i] >> 16), int(picture[i] >> 8 & 0xFF),
+                          int(picture[i] & 0xFF), 255}));
   std::vector<uint32_t> twice = composed(tracker, 2 * kWidth, 2 * kHeight);
   for (int y = 0; y < 2 * kHeight; ++y)
     for (int x = 0; x < 2 * kWidth; ++x)

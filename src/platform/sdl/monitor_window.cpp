@@ -144,7 +144,7 @@ void MonitorWindow::toggleFullscreen() {
 }
 
 void MonitorWindow::refresh(bool cursorShown) {
-  if (surface_ != nullptr)
+  if (renderer_ == nullptr)
     refreshSurface(cursorShown);
   else
     refreshTexture(cursorShown);
@@ -156,8 +156,11 @@ void MonitorWindow::place() {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
   } else {
     // The window's pixels are made anew at its new size.
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (isXrgb(surface)) surface_ = surface;
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!isXrgb(surface_)) {
+      surface_ = nullptr;  // none now: tried again at the next refresh
+      return;
+    }
     width = surface_->w;
     height = surface_->h;
   }
@@ -169,6 +172,7 @@ void MonitorWindow::place() {
 void MonitorWindow::refreshSurface(bool cursorShown) {
   bool whole = !placed_;
   if (whole) place();
+  if (surface_ == nullptr) return;
   monitor::Changes changes = tracker_.look(placement_.height, cursorShown);
   if (changes.empty() && !whole) return;
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);

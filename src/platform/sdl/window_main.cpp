@@ -142,8 +142,8 @@ void runWindow(const std::atomic<int>& status) {
       if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
         if (!ended)
           keyboard.handle(event.key, monitor);
-        else if (event.type == SDL_KEYDOWN)
-          quitAsked = true;
+        else if (event.type == SDL_KEYDOWN && !event.key.repeat)
+          quitAsked = true;  // a key pressed after the end, not one held since
       }
     } while (SDL_PollEvent(&event));
   }
