@@ -12,6 +12,7 @@ xdotool's own start-up is not counted; the time ends when the process has ended.
 import argparse
 import ctypes
 import os
+import random
 import select
 import statistics
 import subprocess
@@ -104,7 +105,8 @@ def esc_to_exit(display, build):
     program = start(display, build)
     time.sleep(0.5)
     press_space(display)
-    time.sleep(1)
+    # Anywhere in a frame: the program looks at the keyboard once a frame.
+    time.sleep(1 + random.random() / 35)
     handle = os.pidfd_open(program.pid)
     display.key(True)
     pressed = time.monotonic()

@@ -113,8 +113,8 @@ void runWindow(const std::atomic<int>& status) {
   setStage(Stage::WindowOpen);
   Keyboard keyboard;
   const auto period = std::chrono::milliseconds(monitor.refreshPeriod());
-  auto nextRefresh = Clock::now();
-  uint64_t refreshes = 0;
+  const auto start = Clock::now();
+  auto nextRefresh = start;
   bool quitAsked = false, ended = false;
   for (;;) {
     if (!ended && programEnded()) {
@@ -126,9 +126,12 @@ void runWindow(const std::atomic<int>& status) {
     if (quitAsked) pc::requestQuit();
     auto now = Clock::now();
     if (now >= nextRefresh) {
-      // The BIOS cursor blinks every 16 refreshes.
-      monitor.refresh(refreshes++ / 16 % 2 == 0);
-      nextRefresh = nextRefresh + period < now ? now + period : nextRefresh + period;
+      // The BIOS cursor blinks every 16 of the VGA's 70 refreshes a second.
+      constexpr auto kBlink = std::chrono::microseconds(16'000'000 / 70);
+      monitor.refresh((now - start) / kBlink % 2 == 0);
+      // A text screen changes with the program's lines: looked at half as often.
+      auto next = nextRefresh + (pc::videoMode() == 0x13 ? period : 2 * period);
+      nextRefresh = next < now ? now + period : next;
       continue;
     }
     // Keys are taken as they come; a signal is seen at the next refresh at latest.
