@@ -32,8 +32,8 @@ Rows rowsShowing(int firstLine, int lastLine, int height) {
 
 // The picture's pixels go to memory that another process or the graphics card
 // reads next (a window's shared pixels, a texture), not this processor: where
-// the processor has streaming stores they bypass its caches, which halves the
-// memory traffic of a large window.
+// the processor has streaming stores they go round its caches instead of
+// filling them with megabytes it never reads again.
 void storeRow(uint32_t* out, const uint32_t* row, int width) {
   int x = 0;
 #if defined(__SSE2__)
