@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "monitor_picture.h"
 
 namespace monitor {
@@ -24,6 +28,36 @@ Rows rowsShowing(int firstLine, int lastLine, int height) {
     return (pictureRow * height + kHeight - 1) / kHeight;
   };
   return {firstRowFrom(firstLine), firstRowFrom(lastLine)};
+}
+
+// The picture's pixels go to memory that another process or the graphics card
+// reads next (a window's shared pixels, a texture), not this processor: where
+// the processor has streaming stores they go round its caches instead of
+// filling them with megabytes it never reads again.
+void storeRow(uint32_t* out, const uint32_t* row, int width) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x < width && (reinterpret_cast<uintptr_t>(out + x) & 15) != 0; ++x) out[x] = row[x];
+  for (; x + 4 <= width; x += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+#endif
+  for (; x < width; ++x) out[x] = row[x];
+}
+
+// 0xRRGGBB as the bytes R, G, B, 255 in memory.
+uint32_t toRgbaBytes(uint32_t rgb) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb), 0xFF};
+  uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+void finishStores() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -64,15 +98,12 @@ int ScreenTracker::sourceOf(const Output& output, int scanLine) const {
   return output.mode == kMode13h ? scanLine / output.scanLinesPerRow : scanLine;
 }
 
-Rows ScreenTracker::look(int height, bool cursorShown) {
+Changes ScreenTracker::look(int height, bool cursorShown) {
   const Output& before = outputs_[seen_];
   Output& now = outputs_[1 - seen_];
   read(now, cursorShown);
-  int firstLine = kScanLines, lastLine = 0;
-  auto changed = [&](int first, int last) {
-    firstLine = std::min(firstLine, first);
-    lastLine = std::max(lastLine, last);
-  };
+  bool lines[kScanLines] = {};
+  auto changed = [&](int first, int last) { std::fill(lines + first, lines + last, true); };
   bool graphics = now.mode == kMode13h;
   if (height != height_ || now.mode != before.mode || now.settings != before.settings ||
       now.scanLinesPerRow != before.scanLinesPerRow) {
@@ -96,44 +127,68 @@ Rows ScreenTracker::look(int height, bool cursorShown) {
   }
   seen_ = 1 - seen_;
   height_ = height;
-  if (firstLine >= lastLine) return {};
-  return rowsShowing(firstLine, lastLine, height);
+  // Runs of changed scan lines; a drawing that went on from the bottom of one
+  // frame to the top of the next makes two. Past the most runs kept, the last
+  // one takes in the rest.
+  Changes changes;
+  for (int line = 0; line < kScanLines;) {
+    if (!lines[line]) {
+      ++line;
+      continue;
+    }
+    int end = line;
+    while (end < kScanLines && lines[end]) ++end;
+    Rows rows = rowsShowing(line, end, height);
+    if (!rows.empty()) {
+      if (changes.count == Changes::kMost)
+        changes.rows[changes.count - 1].last = rows.last;
+      else
+        changes.rows[changes.count++] = rows;
+    }
+    line = end;
+  }
+  return changes;
 }
 
-void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, int pitch) const {
+void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, int pitch,
+                            Pixels layout) const {
   const Output& output = outputs_[seen_];
+  std::array<uint32_t, 256> colours = output.colours;
+  if (layout == Pixels::RgbaBytes)
+    for (uint32_t& colour : colours) colour = toRgbaBytes(colour);
   if (static_cast<int>(columns_.size()) != width) {
     columns_.resize(static_cast<size_t>(width));
+    row_.resize(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) columns_[x] = static_cast<uint16_t>(x * kWidth / width);
   }
   const bool graphics = output.mode == kMode13h;
-  int previousSource = -1;
+  uint32_t* row = row_.data();
+  int composedSource = -1;
   for (int y = std::max(rows.first, 0); y < std::min(rows.last, height); ++y) {
-    uint32_t* out = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
     int scanLine = scanLineOf(y, height);
     int source = sourceOf(output, scanLine);
     // Rows that show the same scan line, or the same row of display memory, are
-    // copies of the one above.
-    if (source == previousSource) {
-      std::memcpy(out, out - pitch, static_cast<size_t>(width) * sizeof(uint32_t));
-      continue;
-    }
-    previousSource = source;
-    if (graphics) {
-      const uint8_t* line = &output.memory[static_cast<size_t>(source) * kBytesPerRow];
-      for (int x = 0; x < width; ++x) out[x] = output.colours[line[columns_[x] >> 1]];
-    } else {
-      int row = scanLine / kCellLines, glyphLine = scanLine % kCellLines;
-      uint8_t cells[pc::TextPicture::kColumns];
-      for (int column = 0; column < pc::TextPicture::kColumns; ++column)
-        cells[column] = cellBits(output.text, row, column, glyphLine, output.cursorShown);
-      const uint32_t ink = output.colours[7], paper = output.colours[0];
-      for (int x = 0; x < width; ++x) {
-        int at = columns_[x];
-        out[x] = (cells[at >> 3] << (at & 7)) & 0x80 ? ink : paper;
+    // the same pixels: composed once.
+    if (source != composedSource) {
+      composedSource = source;
+      if (graphics) {
+        const uint8_t* line = &output.memory[static_cast<size_t>(source) * kBytesPerRow];
+        for (int x = 0; x < width; ++x) row[x] = colours[line[columns_[x] >> 1]];
+      } else {
+        int textRow = scanLine / kCellLines, glyphLine = scanLine % kCellLines;
+        uint8_t cells[pc::TextPicture::kColumns];
+        for (int column = 0; column < pc::TextPicture::kColumns; ++column)
+          cells[column] = cellBits(output.text, textRow, column, glyphLine, output.cursorShown);
+        const uint32_t ink = colours[7], paper = colours[0];
+        for (int x = 0; x < width; ++x) {
+          int at = columns_[x];
+          row[x] = (cells[at >> 3] << (at & 7)) & 0x80 ? ink : paper;
+        }
       }
     }
+    storeRow(pixels + static_cast<std::ptrdiff_t>(y) * pitch, row, width);
   }
+  finishStores();
 }
 
 }  // namespace monitor

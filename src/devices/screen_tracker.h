@@ -18,6 +18,14 @@ struct Rows {
   bool empty() const { return first >= last; }
 };
 
+// The runs of rows that changed, top to bottom.
+struct Changes {
+  static constexpr int kMost = 4;
+  int count = 0;
+  Rows rows[kMost];
+  bool empty() const { return count == 0; }
+};
+
 class ScreenTracker {
  public:
   ScreenTracker();
@@ -25,12 +33,17 @@ class ScreenTracker {
   // What the adapter puts out now, on a picture `height` rows tall: the rows that
   // show something else than at the previous look. Every row on the first look,
   // after a change of height and after forget().
-  Rows look(int height, bool cursorShown);
+  Changes look(int height, bool cursorShown);
+
+  // How a composed pixel is laid out: 0xRRGGBB in a 32-bit word (a window's or
+  // texture's XRGB), or the bytes R, G, B, 255 (a canvas's RGBA).
+  enum class Pixels { Xrgb, RgbaBytes };
 
   // Composes rows of the picture as the last look found it, `width` x `height`
-  // pixels of 0xRRGGBB (any size; each pixel the nearest of the 640 x 480
-  // picture's): `pixels` is the picture's top left, its rows `pitch` pixels apart.
-  void compose(Rows rows, uint32_t* pixels, int width, int height, int pitch) const;
+  // pixels (any size; each pixel the nearest of the 640 x 480 picture's):
+  // `pixels` is the picture's top left, its rows `pitch` pixels apart.
+  void compose(Rows rows, uint32_t* pixels, int width, int height, int pitch,
+               Pixels layout = Pixels::Xrgb) const;
 
   // The next look reports every row (the window lost what it showed).
   void forget() { height_ = 0; }
@@ -55,6 +68,7 @@ class ScreenTracker {
   int seen_ = 0;  // outputs_[seen_] is the last look's
   int height_ = 0;
   mutable std::vector<uint16_t> columns_;  // output column -> column of the 640
+  mutable std::vector<uint32_t> row_;      // the row being composed
 };
 
 }  // namespace monitor

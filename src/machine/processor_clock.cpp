@@ -29,7 +29,8 @@ void setProcessorSpeed(double videoWritesPerSecond) {
 
 void requestQuit() {
   core::quitRequested.store(true);
-  // A halted processor wakes within its halt's time limit and sees the request.
+  // A halted processor wakes as on an interrupt and sees the request.
+  shell::interruptTaken();
 }
 
 namespace core {

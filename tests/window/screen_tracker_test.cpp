@@ -17,7 +17,14 @@ namespace {
 using monitor::kHeight;
 using monitor::kWidth;
 
-std::pair<int, int> range(monitor::Rows rows) { return {rows.first, rows.last}; }
+std::vector<std::pair<int, int>> runs(const monitor::Changes& changes) {
+  std::vector<std::pair<int, int>> result;
+  for (int i = 0; i < changes.count; ++i)
+    result.emplace_back(changes.rows[i].first, changes.rows[i].last);
+  return result;
+}
+
+using Runs = std::vector<std::pair<int, int>>;
 
 std::vector<uint32_t> composed(const monitor::ScreenTracker& tracker, int width, int height) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xDEAD);
@@ -31,29 +38,43 @@ TEST(ScreenTracker, ReportsOnlyTheRowsThatChanged) {
   for (uint16_t offset = 0; offset < 64000; ++offset)
     pc::core::writeVideo(offset, static_cast<uint8_t>(offset * 7));
   monitor::ScreenTracker tracker;
-  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(0, kHeight));
+  EXPECT_EQ(runs(tracker.look(kHeight, false)), (Runs{{0, kHeight}}));
   EXPECT_TRUE(tracker.look(kHeight, false).empty());
   EXPECT_TRUE(tracker.look(kHeight, true).empty()) << "no cursor in graphics";
 
   // Row 50 of display memory: scan lines 100 and 101, rows 120 to 122 of 480.
   pc::core::writeVideo(50 * 320 + 7, 1);
-  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(120, 123));
+  EXPECT_EQ(runs(tracker.look(kHeight, false)), (Runs{{120, 123}}));
+  // The drawing gone on from the bottom of a frame to the top of the next: two runs.
+  pc::core::writeVideo(150 * 320, 2);
+  pc::core::writeVideo(10 * 320 + 319, 3);
+  EXPECT_EQ(runs(tracker.look(kHeight, false)), (Runs{{24, 27}, {360, 363}}));
   // The same byte again changes nothing on the screen.
   pc::core::writeVideo(50 * 320 + 7, 1);
   EXPECT_TRUE(tracker.look(kHeight, false).empty());
   // A colour register, the CRT controller's scan lines, a new size: everything.
   outPort(0x3C8, 5);
   for (int i = 0; i < 3; ++i) outPort(0x3C9, 10);
-  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(0, kHeight));
+  EXPECT_EQ(runs(tracker.look(kHeight, false)), (Runs{{0, kHeight}}));
   outPort(0x3D4, 9);
   outPort(0x3D5, 0x03);  // four scan lines a row
-  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(0, kHeight));
-  EXPECT_EQ(range(tracker.look(960, false)), std::make_pair(0, 960));
+  EXPECT_EQ(runs(tracker.look(kHeight, false)), (Runs{{0, kHeight}}));
+  EXPECT_EQ(runs(tracker.look(960, false)), (Runs{{0, 960}}));
 
   // What it composes is the monitor's picture, at 640 x 480 and twice that.
   std::vector<uint32_t> picture(kWidth * kHeight);
   monitor::composeGraphics(pc::graphicsPicture(), picture.data());
   EXPECT_EQ(composed(tracker, kWidth, kHeight), picture);
+  // A canvas's bytes: R, G, B, 255.
+  std::vector<uint32_t> canvas(kWidth * kHeight);
+  tracker.compose({0, kHeight}, canvas.data(), kWidth, kHeight, kWidth,
+                  monitor::ScreenTracker::Pixels::RgbaBytes);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(canvas.data());
+  for (size_t i = 0; i < picture.size(); i += 997)
+    ASSERT_EQ(
+        (std::vector<int>{bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]}),
+        (std::vector<int>{int(picture[i] >> 16), int(picture[i] >> 8 & 0xFF),
+                          int(picture[i] & 0xFF), 255}));
   std::vector<uint32_t> twice = composed(tracker, 2 * kWidth, 2 * kHeight);
   for (int y = 0; y < 2 * kHeight; ++y)
     for (int x = 0; x < 2 * kWidth; ++x)
@@ -69,13 +90,13 @@ TEST(ScreenTracker, TextRowsAndTheCursor) {
   tracker.look(kHeight, true);
   EXPECT_TRUE(tracker.look(kHeight, true).empty());
   // The cursor blinks in its cell on text row 1: scan lines 16 to 31.
-  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(20, 39));
+  EXPECT_EQ(runs(tracker.look(kHeight, false)), (Runs{{20, 39}}));
   // A character on row 1 moves the cursor along it.
   writeStandardOutput("!", 1);
-  EXPECT_EQ(range(tracker.look(kHeight, false)), std::make_pair(20, 39));
+  EXPECT_EQ(runs(tracker.look(kHeight, false)), (Runs{{20, 39}}));
   // A line feed: row 1's cursor gone, row 2's shown.
   writeStandardOutput("\r\n", 2);
-  EXPECT_EQ(range(tracker.look(kHeight, true)), std::make_pair(20, 58));
+  EXPECT_EQ(runs(tracker.look(kHeight, true)), (Runs{{20, 58}}));
   ::close(nowhere);
 
   std::vector<uint32_t> picture(kWidth * kHeight);

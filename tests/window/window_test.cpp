@@ -226,6 +226,26 @@ TEST(Window, IntroSpaceZoomAtAPcsPaceAndEsc) {
   EXPECT_NEAR(rate, 35, 5);
 }
 
+// With a graphics card the picture goes to it as a texture; SDL's own drawing
+// takes that way too when chosen, and must show the same.
+TEST(Window, TheTexturesWayShowsTheSamePictures) {
+  test::VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  Demo demo(display, kSample, {"SDL_RENDER_DRIVER=software"});
+  ASSERT_TRUE(demo.hasWindow()) << demo.errors();
+  EXPECT_TRUE(waitFor([&] { return showsIntro(demo.capture()); }, 30s));
+  ASSERT_TRUE(startZoom(demo)) << "no zoom";
+  std::this_thread::sleep_for(500ms);
+  std::vector<uint32_t> shot = demo.capture();
+  demo.keyDown("Escape");
+  EXPECT_EQ(demo.exitStatus(), 0);
+  demo.keyUp("Escape");
+  ASSERT_FALSE(shot.empty());
+  ShownFrames shown = findShownFrames(kSample, {shot}, 420)[0];
+  EXPECT_EQ(shown.wrongPixels, 0) << "frames " << shown.top << " to " << shown.bottom;
+  EXPECT_LE(shown.rowsMidDraw, 2);
+}
+
 TEST(Window, ClosingTheWindowOrASignalEndsTheRunCleanly) {
   test::VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -296,7 +316,7 @@ TEST(Window, ARunTimeErrorStaysOnTheScreenUntilAKey) {
       demo.keyDown("n");
     else
       ::kill(demo.pid(), SIGHUP);
-    EXPECT_EQ(demo.exitStatus(), 100);
+    EXPECT_EQ(demo.exitStatus(), 100) << demo.errors();
     if (byKey) demo.keyUp("n");
     EXPECT_EQ(demo.output(), report);
   }

@@ -1,6 +1,6 @@
 // The processor's waits on the host: the program's thread sleeps. A halted
-// processor sleeps on a condition that the next interrupt signals, for at most
-// 10 ms, so that it notices a quit request soon.
+// processor sleeps on a condition that the next interrupt (or a quit request)
+// signals; the time limit only bounds a wait that nothing ends.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -28,7 +28,7 @@ void sleepFor(double seconds) {
 void waitForInterrupt() {
   std::unique_lock lock(wakeMutex);
   uint64_t seen = interruptGeneration;
-  wake.wait_for(lock, std::chrono::milliseconds(10),
+  wake.wait_for(lock, std::chrono::milliseconds(250),
                 [seen] { return interruptGeneration != seen; });
 }
 

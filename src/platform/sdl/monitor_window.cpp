@@ -130,12 +130,12 @@ MonitorWindow::MonitorWindow() {
     refreshPeriod_ = 1000 / mode.refresh_rate;
 }
 
-MonitorWindow::~MonitorWindow() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
-  SDL_Quit();
-}
+// The window goes when the process ends: the display server takes down what a
+// closed connection leaves. Taking it down here would cost time after the
+// program's last line, and can meet an X error of SDL's own making (a wake-up
+// message of its own to the window just destroyed) that Xlib answers by ending
+// the process with status 1.
+MonitorWindow::~MonitorWindow() = default;
 
 void MonitorWindow::toggleFullscreen() {
   bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -144,7 +144,7 @@ void MonitorWindow::toggleFullscreen() {
 }
 
 void MonitorWindow::refresh(bool cursorShown) {
-  if (surface_ != nullptr)
+  if (renderer_ == nullptr)
     refreshSurface(cursorShown);
   else
     refreshTexture(cursorShown);
@@ -156,8 +156,11 @@ void MonitorWindow::place() {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
   } else {
     // The window's pixels are made anew at its new size.
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (isXrgb(surface)) surface_ = surface;
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!isXrgb(surface_)) {
+      surface_ = nullptr;  // none now: tried again at the next refresh
+      return;
+    }
     width = surface_->w;
     height = surface_->h;
   }
@@ -169,30 +172,35 @@ void MonitorWindow::place() {
 void MonitorWindow::refreshSurface(bool cursorShown) {
   bool whole = !placed_;
   if (whole) place();
-  monitor::Rows rows = tracker_.look(placement_.height, cursorShown);
-  if (rows.empty() && !whole) return;
+  if (surface_ == nullptr) return;
+  monitor::Changes changes = tracker_.look(placement_.height, cursorShown);
+  if (changes.empty() && !whole) return;
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
   if (whole) SDL_FillRect(surface_, nullptr, 0);
   const int pitch = surface_->pitch / 4;
   uint32_t* origin = static_cast<uint32_t*>(surface_->pixels) +
                      static_cast<std::ptrdiff_t>(placement_.y) * pitch + placement_.x;
-  tracker_.compose(rows, origin, placement_.width, placement_.height, pitch);
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-  if (whole) {
-    SDL_UpdateWindowSurface(window_);
-  } else {
-    SDL_Rect changed{placement_.x, placement_.y + rows.first, placement_.width,
-                     rows.last - rows.first};
-    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  SDL_Rect changed[monitor::Changes::kMost];
+  for (int i = 0; i < changes.count; ++i) {
+    const monitor::Rows& rows = changes.rows[i];
+    tracker_.compose(rows, origin, placement_.width, placement_.height, pitch);
+    changed[i] = {placement_.x, placement_.y + rows.first, placement_.width,
+                  rows.last - rows.first};
   }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (whole)
+    SDL_UpdateWindowSurface(window_);
+  else
+    SDL_UpdateWindowSurfaceRects(window_, changed, changes.count);
 }
 
 void MonitorWindow::refreshTexture(bool cursorShown) {
   bool whole = !placed_;
   if (whole) place();
-  monitor::Rows rows = tracker_.look(monitor::kHeight, cursorShown);
-  if (rows.empty() && !whole) return;
-  if (!rows.empty()) {
+  monitor::Changes changes = tracker_.look(monitor::kHeight, cursorShown);
+  if (changes.empty() && !whole) return;
+  for (int i = 0; i < changes.count; ++i) {
+    const monitor::Rows& rows = changes.rows[i];
     SDL_Rect changed{0, rows.first, monitor::kWidth, rows.last - rows.first};
     void* pixels = nullptr;
     int pitch = 0;

@@ -13,6 +13,7 @@ class MonitorWindow {
   // Opens the window, or ends the process with status 1 and one line on standard
   // error when there is no display to open it on.
   MonitorWindow();
+  // Leaves the window to the end of the process.
   ~MonitorWindow();
   MonitorWindow(const MonitorWindow&) = delete;
   MonitorWindow& operator=(const MonitorWindow&) = delete;

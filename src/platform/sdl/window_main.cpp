@@ -113,8 +113,8 @@ void runWindow(const std::atomic<int>& status) {
   setStage(Stage::WindowOpen);
   Keyboard keyboard;
   const auto period = std::chrono::milliseconds(monitor.refreshPeriod());
-  auto nextRefresh = Clock::now();
-  uint64_t refreshes = 0;
+  const auto start = Clock::now();
+  auto nextRefresh = start;
   bool quitAsked = false, ended = false;
   for (;;) {
     if (!ended && programEnded()) {
@@ -126,9 +126,12 @@ void runWindow(const std::atomic<int>& status) {
     if (quitAsked) pc::requestQuit();
     auto now = Clock::now();
     if (now >= nextRefresh) {
-      // The BIOS cursor blinks every 16 refreshes.
-      monitor.refresh(refreshes++ / 16 % 2 == 0);
-      nextRefresh = nextRefresh + period < now ? now + period : nextRefresh + period;
+      // The BIOS cursor blinks every 16 of the VGA's 70 refreshes a second.
+      constexpr auto kBlink = std::chrono::microseconds(16'000'000 / 70);
+      monitor.refresh((now - start) / kBlink % 2 == 0);
+      // A text screen changes with the program's lines: looked at half as often.
+      auto next = nextRefresh + (pc::videoMode() == 0x13 ? period : 2 * period);
+      nextRefresh = next < now ? now + period : next;
       continue;
     }
     // Keys are taken as they come; a signal is seen at the next refresh at latest.
@@ -142,8 +145,8 @@ void runWindow(const std::atomic<int>& status) {
       if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
         if (!ended)
           keyboard.handle(event.key, monitor);
-        else if (event.type == SDL_KEYDOWN)
-          quitAsked = true;
+        else if (event.type == SDL_KEYDOWN && !event.key.repeat)
+          quitAsked = true;  // a key pressed after the end, not one held since
       }
     } while (SDL_PollEvent(&event));
   }
@@ -192,12 +195,18 @@ int main(int argc, char** argv) {
   std::atomic<int> status{0};
   std::thread program([&] {
     status = pc::runProgram(arguments);
-    setStage(Stage::ProgramEnded);
-    if (uint32_t type = programEndedEvent) {
-      SDL_Event event{};
-      event.type = type;
-      SDL_PushEvent(&event);
+    // The window's thread sees the end only once the event that wakes it is in
+    // its queue, so SDL is still there for it.
+    {
+      std::lock_guard lock(stageMutex);
+      stage = Stage::ProgramEnded;
+      if (uint32_t type = programEndedEvent) {
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+      }
     }
+    stageChanged.notify_all();
   });
 
   // Until the program wants its window, only a signal needs an answer.
