@@ -4,10 +4,6 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "monitor_picture.h"
 
 namespace monitor {
@@ -30,21 +26,6 @@ Rows rowsShowing(int firstLine, int lastLine, int height) {
   return {firstRowFrom(firstLine), firstRowFrom(lastLine)};
 }
 
-// The picture's pixels go to memory that another process or the graphics card
-// reads next (a window's shared pixels, a texture), not this processor: where
-// the processor has streaming stores they go round its caches instead of
-// filling them with megabytes it never reads again.
-void storeRow(uint32_t* out, const uint32_t* row, int width) {
-  int x = 0;
-#if defined(__SSE2__)
-  for (; x < width && (reinterpret_cast<uintptr_t>(out + x) & 15) != 0; ++x) out[x] = row[x];
-  for (; x + 4 <= width; x += 4)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
-#endif
-  for (; x < width; ++x) out[x] = row[x];
-}
-
 // 0xRRGGBB as the bytes R, G, B, 255 in memory.
 uint32_t toRgbaBytes(uint32_t rgb) {
   const uint8_t bytes[4] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
@@ -52,12 +33,6 @@ uint32_t toRgbaBytes(uint32_t rgb) {
   uint32_t word;
   std::memcpy(&word, bytes, sizeof word);
   return word;
-}
-
-void finishStores() {
-#if defined(__SSE2__)
-  _mm_sfence();
-#endif
 }
 
 }  // namespace
@@ -186,9 +161,9 @@ void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, 
         }
       }
     }
-    storeRow(pixels + static_cast<std::ptrdiff_t>(y) * pitch, row, width);
+    std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * pitch, row,
+                static_cast<size_t>(width) * sizeof(uint32_t));
   }
-  finishStores();
 }
 
 }  // namespace monitor
