@@ -4,7 +4,6 @@
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,24 +40,6 @@ std::string TempDir::write(const std::string& name, const Bytes& bytes) const {
             static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + full);
   return full;
-}
-
-CapturedOutput::CapturedOutput() : descriptor_(::memfd_create("stdout", MFD_CLOEXEC)) {
-  if (descriptor_ < 0) throw std::runtime_error("memfd_create failed");
-}
-
-CapturedOutput::~CapturedOutput() { ::close(descriptor_); }
-
-std::string CapturedOutput::text() const {
-  std::string bytes;
-  char buffer[4096];
-  for (off_t at = 0;;) {
-    ssize_t n = ::pread(descriptor_, buffer, sizeof buffer, at);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    at += n;
-  }
-  return bytes;
 }
 
 Bytes pictureFile(const Bytes& pixels) {

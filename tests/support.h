@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_output.h"
 #include "pc.h"
 #include "program_texts.h"
 #include "zoom_session.h"
@@ -32,21 +33,6 @@ class TempDir {
 
  private:
   std::string path_;
-};
-
-// Standard output of the program, into memory.
-class CapturedOutput {
- public:
-  CapturedOutput();
-  ~CapturedOutput();
-  CapturedOutput(const CapturedOutput&) = delete;
-  CapturedOutput& operator=(const CapturedOutput&) = delete;
-
-  int descriptor() const { return descriptor_; }
-  std::string text() const;
-
- private:
-  int descriptor_;
 };
 
 // A picture file: 4 header bytes, then `pixels` (any length).

@@ -1,7 +1,6 @@
 #include "fuzz_check.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,27 +12,6 @@ namespace fuzz {
 void fail(const char* file, int line, const char* condition, const std::string& detail) {
   std::fprintf(stderr, "%s:%d: check failed: %s\n%s\n", file, line, condition, detail.c_str());
   std::abort();
-}
-
-Output::Output() : descriptor_(::memfd_create("stdout", MFD_CLOEXEC)) {
-  if (descriptor_ < 0) fail(__FILE__, __LINE__, "memfd_create", "");
-}
-
-void Output::clear() {
-  if (::ftruncate(descriptor_, 0) != 0 || ::lseek(descriptor_, 0, SEEK_SET) != 0)
-    fail(__FILE__, __LINE__, "clear", "");
-}
-
-std::string Output::text() const {
-  std::string bytes;
-  char buffer[4096];
-  for (off_t at = 0;;) {
-    ssize_t n = ::pread(descriptor_, buffer, sizeof buffer, at);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    at += n;
-  }
-  return bytes;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "captured_output.h"
+
 // Fails the input: libFuzzer saves it as a crash and reports it.
 #define FUZZ_CHECK(condition, detail)                                       \
   do {                                                                      \
@@ -17,16 +19,7 @@ namespace fuzz {
                        const std::string& detail);
 
 // Standard output of the program, into memory, emptied before every run.
-class Output {
- public:
-  Output();
-  int descriptor() const { return descriptor_; }
-  void clear();
-  std::string text() const;
-
- private:
-  int descriptor_;
-};
+using Output = test::CapturedOutput;
 
 // A temporary folder for the whole fuzzing process, removed at its exit.
 const std::string& scratchFolder();
