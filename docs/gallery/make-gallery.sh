@@ -15,12 +15,12 @@ trap 'rm -rf "$work"' EXIT
 mv "$work/jupiter-200.png" "$here/../jupiter-frame-200.png"
 
 # The sample's zoom: 3 seconds, every 3rd frame (11.7 a second), 320 x 240.
-"$build/vistador-record" assets/jupiter --gif "$here/jupiter-zoom.gif" --from 1 --to 105 \
+"$build/vistador-record" assets/jupiter --gif "$here/jupiter-zoom.gif" --force --from 1 --to 105 \
   --step 3 --aspect >/dev/null
 
 # Before: the photograph; after: the picture, and a frame of its zoom.
 "$build/make-photo" "$here/lakeside-photo.png"
-"$build/vistador-convert" "$here/lakeside-photo.png" "$work/lakeside" --tile \
+"$build/vistador-convert" "$here/lakeside-photo.png" "$work/lakeside" --force --tile \
   --dither floyd-steinberg --preview "$here/lakeside-picture.png" >/dev/null
 "$build/vistador-record" "$work/lakeside" --out "$work/lakeside" --frame 200 --aspect --png \
   >/dev/null
