@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "picture_files.h"
 #include "output_file.h"
+#include "picture_files.h"
 
 namespace convert {
 

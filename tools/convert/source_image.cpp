@@ -15,9 +15,8 @@
 #include "convert_pixels.h"
 #include "image_kind.h"
 #include "input_file.h"
-#include "picture_files.h"
-
 #include "output_file.h"
+#include "picture_files.h"
 
 namespace convert {
 
