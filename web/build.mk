@@ -14,7 +14,8 @@ CXX_WEB ?= clang++
 WASM_OPT ?= wasm-opt
 
 CORE := $(wildcard src/app/*.cpp src/assets/*.cpp src/display/*.cpp src/keyboard/*.cpp)
-MACHINE := $(wildcard src/machine/*.cpp) src/devices/keyboard_keys.cpp src/devices/monitor_picture.cpp
+MACHINE := $(wildcard src/machine/*.cpp) src/devices/keyboard_keys.cpp src/devices/monitor_picture.cpp \
+  src/devices/screen_tracker.cpp
 SHELL_SOURCES := $(wildcard src/platform/web/*.cpp)
 
 TARGET_FLAGS := --target=wasm32-wasi --sysroot=/usr

@@ -447,10 +447,13 @@
     if (pixels === 0) return;
     const width = MONITOR_WIDTH * scale, height = MONITOR_HEIGHT * scale;
     const bytes = new Uint8ClampedArray(run.memory().buffer, pixels, width * height * 4);
+    const image = new ImageData(bytes, width, height);
     // Only the rows that changed (a blink of the cursor changes a few).
-    monitorContext.putImageData(new ImageData(bytes, width, height), 0, 0, 0,
-                                run.exports.vistador_changed_first_row(), width,
-                                run.exports.vistador_changed_row_count());
+    const runs = run.exports.vistador_changed_runs();
+    for (let i = 0; i < runs; i++) {
+      monitorContext.putImageData(image, 0, 0, 0, run.exports.vistador_changed_first_row(i), width,
+                                  run.exports.vistador_changed_row_count(i));
+    }
     hooks.drawnFrames++;
     if (hooks.introDrawnAt === null && run.output.includes('Press Space to continue.'))
       hooks.introDrawnAt = performance.now();

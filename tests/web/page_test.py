@@ -191,6 +191,18 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.state('resumes'), resumes, 'the halted program was woken')
         self.assertLess(busy, 0.5 * (time.monotonic() - start), 'the page was busy while waiting')
 
+        # The cursor blinks meanwhile: the canvas changes in the cursor's cell alone.
+        first = self.canvas()
+        deadline = time.monotonic() + 5
+        while (later := self.canvas()).rgba == first.rgba and time.monotonic() < deadline:
+            time.sleep(0.05)
+        row_bytes = first.width * 4
+        changed = [y for y in range(first.height)
+                   if first.rgba[y * row_bytes:(y + 1) * row_bytes] != later.rgba[y * row_bytes:(y + 1) * row_bytes]]
+        self.assertTrue(changed, 'the cursor did not blink')
+        cells = {(y // first.scale * 400 // 480) // 16 for y in changed}
+        self.assertEqual(len(cells), 1, f'rows of text {sorted(cells)} changed with the blink')
+
         canvas = self.zoom_to_frame(30)
         self.assertEqual(browser.evaluate('window.scrollY'), 0, 'Space scrolled the page')
         self.assertTrue(canvas.sharp(), 'the monitor\'s pixels are not equal blocks')

@@ -3,7 +3,6 @@
 // tests. The script calls these while the program waits; they run off the
 // program's thread, as a shell's own thread would on the host.
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "monitor_picture.h"
 #include "page_imports.h"
 #include "pc.h"
+#include "screen_tracker.h"
 #include "target/machine_core.h"
 
 #define PAGE_EXPORT(name) extern "C" __attribute__((export_name(name)))
@@ -25,18 +25,12 @@ char textBuffer[4096];
 // module's unwind and rewind.
 alignas(8) uint8_t suspendedStack[64 * 1024];
 
-std::vector<uint32_t> composed(monitor::kWidth* monitor::kHeight);
+// The canvas's pixels, composed by the window's own tracker: only the rows that
+// changed since the last call.
+monitor::ScreenTracker tracker;
 std::vector<uint32_t> shown;
 int shownScale;
-
-// What the monitor's picture depends on besides display memory.
-uint64_t machineChanges;
-uint64_t changesShown = ~0ull;
-uint64_t workShown = ~0ull;
-bool cursorWasShown;
-
-// The rows of the last picture returned that differ from the one before it.
-int changedFirstRow, changedRowCount;
+monitor::Changes changes;
 
 bool zoomStarted;
 uint32_t framesDrawn;
@@ -48,11 +42,6 @@ struct OffProgramThread {
   OffProgramThread() { pc::core::onProgramThread = false; }
   ~OffProgramThread() { pc::core::onProgramThread = was; }
 };
-
-// 0xRRGGBB as the canvas's bytes R, G, B, A.
-uint32_t canvasPixel(uint32_t rgb) {
-  return 0xFF000000u | (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-}
 
 }  // namespace
 
@@ -78,10 +67,7 @@ PAGE_EXPORT("vistador_run") void vistadorRun(int count) {
   pc::powerOn();
   pc::setProcessorSpeed(pc::kIsaVgaWritesPerSecond);
   pc::Observers& observers = pc::observers();
-  observers.consoleWrite = [](std::string_view) { ++machineChanges; };
-  observers.videoMode = [](uint8_t) { ++machineChanges; };
   observers.portWrite = [](uint16_t port, uint8_t) {
-    ++machineChanges;
     // The zoom starts with the CRT controller set to four scan lines a row.
     if (port == 0x3D5 && pc::videoMode() == 0x13) zoomStarted = true;
   };
@@ -94,54 +80,34 @@ PAGE_EXPORT("vistador_run") void vistadorRun(int count) {
   pc::runProgram(arguments);
 }
 
-// The monitor's picture, `scale` times 640 x 480, as the canvas's RGBA bytes; null
-// when it is the picture the last call returned.
+// The monitor's picture, `scale` times 640 x 480, as the canvas's RGBA bytes, with
+// only the rows that changed since the last call composed (all of them after a
+// change of scale); null when none changed.
 PAGE_EXPORT("vistador_monitor") const uint32_t* vistadorMonitor(int scale, int cursorShown) {
   OffProgramThread off;
   if (scale < 1) scale = 1;
   if (scale > kLargestScale) scale = kLargestScale;
-  bool graphics = pc::videoMode() == 0x13;
-  bool cursor = !graphics && cursorShown != 0;
-  const bool sameMachine =
-      scale == shownScale && machineChanges == changesShown && pc::core::processorWork == workShown;
-  if (sameMachine && cursor == cursorWasShown) return nullptr;
-  changesShown = machineChanges;
-  workShown = pc::core::processorWork;
-  cursorWasShown = cursor;
-  shownScale = scale;
-  changedFirstRow = 0;
-  changedRowCount = monitor::kHeight * scale;
-  if (sameMachine) {
-    // Only the cursor blinked: the rows of its cell's last scan lines.
-    pc::TextPicture text = pc::textPicture();
-    int first = (text.cursorRow * 16 + 13) * monitor::kHeight / 400;
-    int last = ((text.cursorRow * 16 + 15) * monitor::kHeight + 399) / 400;
-    changedFirstRow = first * scale;
-    changedRowCount = (last - first) * scale;
+  const int width = monitor::kWidth * scale, height = monitor::kHeight * scale;
+  if (scale != shownScale) {
+    shown.resize(static_cast<size_t>(width) * height);
+    shownScale = scale;
   }
-
-  if (graphics)
-    monitor::composeGraphics(pc::graphicsPicture(), composed.data());
-  else
-    monitor::composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), cursor,
-                         composed.data());
-  const int width = monitor::kWidth * scale;
-  shown.resize(static_cast<size_t>(width) * monitor::kHeight * scale);
-  for (int y = 0; y < monitor::kHeight; ++y) {
-    uint32_t* line = shown.data() + static_cast<size_t>(y) * scale * width;
-    const uint32_t* from = composed.data() + y * monitor::kWidth;
-    for (int x = 0; x < monitor::kWidth; ++x) {
-      uint32_t pixel = canvasPixel(from[x]);
-      for (int i = 0; i < scale; ++i) line[x * scale + i] = pixel;
-    }
-    for (int copy = 1; copy < scale; ++copy)
-      std::memcpy(line + copy * width, line, width * sizeof(uint32_t));
-  }
+  changes = tracker.look(height, cursorShown != 0);
+  if (changes.empty()) return nullptr;
+  for (int i = 0; i < changes.count; ++i)
+    tracker.compose(changes.rows[i], shown.data(), width, height, width,
+                    monitor::ScreenTracker::Pixels::RgbaBytes);
   return shown.data();
 }
 
-PAGE_EXPORT("vistador_changed_first_row") int vistadorChangedFirstRow() { return changedFirstRow; }
-PAGE_EXPORT("vistador_changed_row_count") int vistadorChangedRowCount() { return changedRowCount; }
+// The runs of rows that the last picture returned changed, top to bottom.
+PAGE_EXPORT("vistador_changed_runs") int vistadorChangedRuns() { return changes.count; }
+PAGE_EXPORT("vistador_changed_first_row") int vistadorChangedFirstRow(int run) {
+  return run >= 0 && run < changes.count ? changes.rows[run].first : 0;
+}
+PAGE_EXPORT("vistador_changed_row_count") int vistadorChangedRowCount(int run) {
+  return run >= 0 && run < changes.count ? changes.rows[run].last - changes.rows[run].first : 0;
+}
 
 PAGE_EXPORT("vistador_key_count") int vistadorKeyCount() { return kKeyboardKeyCount; }
 PAGE_EXPORT("vistador_key_code") const char* vistadorKeyCode(int key) {
