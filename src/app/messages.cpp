@@ -4,7 +4,7 @@
 
 namespace {
 
-// Ten spaces open every indented intro line; trailing spaces are part of the text.
+// Ten spaces open every indented intro line; trailing spaces belong to the text.
 constexpr const char* kIntroHead[] = {
     "Vistador v1.0:",
     "All coding by QUENLOR.",

@@ -28,20 +28,20 @@ bool rowEquals(const Picture& a, const Picture& b, int row) {
                     b.begin() + row * kWidth);
 }
 
-// DOSBox draws a screen in four parts of 25 rows, each part at its own moment,
+// DOSBox draws a screen in four bands of 25 rows, each band at its own moment,
 // while the program draws the frames straight into the memory on show.
-constexpr int kRowsPerPart = 25;
+constexpr int kRowsPerBand = 25;
 
 // A screen takes DOSBox a refresh, 1/70 s, and the program may draw a few frames
-// meanwhile: the parts of one capture show frames this far apart at most.
+// meanwhile: the bands of one capture show frames this far apart at most.
 constexpr uint32_t kFramesPerScreen = 4;
 
-// True when this part of the capture shows frame `older` torn by frame `newer`,
+// True when this band of the capture shows frame `older` torn by frame `newer`,
 // the one drawn after it: rows above one tear row from `newer`, rows below it
 // from `older`, and the tear row's pixels from either.
-bool partShowsTornFrame(const Picture& capture, const Picture& older, const Picture& newer,
-                        int part) {
-  int tear = part * kRowsPerPart, end = tear + kRowsPerPart;
+bool bandShowsTornFrame(const Picture& capture, const Picture& older, const Picture& newer,
+                        int band) {
+  int tear = band * kRowsPerBand, end = tear + kRowsPerBand;
   while (tear < end && rowEquals(capture, newer, tear)) ++tear;
   if (tear == end) return true;
   for (int x = 0; x < kWidth; ++x) {
@@ -53,16 +53,16 @@ bool partShowsTornFrame(const Picture& capture, const Picture& older, const Pict
   return true;
 }
 
-// The first frame n such that part 0 shows n torn by n + 1 and each part below
-// shows a pair at least as late as the part above it, within kFramesPerScreen of
-// n. tornAt[part] lists the frames m, in order, that the part shows torn by m + 1.
+// The first frame n such that band 0 shows n torn by n + 1 and each band below
+// shows a pair at least as late as the band above it, within kFramesPerScreen of
+// n. tornAt[band] lists the frames m, in order, that the band shows torn by m + 1.
 std::optional<uint32_t> firstScreen(const std::vector<std::vector<uint32_t>>& tornAt) {
   for (uint32_t n : tornAt[0]) {
     uint32_t at = n;
     bool fits = true;
-    for (size_t part = 1; part < tornAt.size() && fits; ++part) {
-      auto later = std::lower_bound(tornAt[part].begin(), tornAt[part].end(), at);
-      fits = later != tornAt[part].end() && *later <= n + kFramesPerScreen;
+    for (size_t band = 1; band < tornAt.size() && fits; ++band) {
+      auto later = std::lower_bound(tornAt[band].begin(), tornAt[band].end(), at);
+      fits = later != tornAt[band].end() && *later <= n + kFramesPerScreen;
       if (fits) at = *later;
     }
     if (fits) return n;
@@ -94,9 +94,9 @@ std::optional<Picture> readCapture(const std::string& path) {
 std::vector<FrameMatch> matchFrames(const std::string& base, const std::vector<Picture>& captures,
                                     uint32_t lastFrame) {
   std::vector<FrameMatch> matches(captures.size());
-  constexpr int kParts = kRows / kRowsPerPart;
+  constexpr int kBands = kRows / kRowsPerBand;
   std::vector<std::vector<std::vector<uint32_t>>> tornAt(
-      captures.size(), std::vector<std::vector<uint32_t>>(kParts));
+      captures.size(), std::vector<std::vector<uint32_t>>(kBands));
   ZoomSession session;
   session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   session.rangeFirst = 0;
@@ -107,9 +107,9 @@ std::vector<FrameMatch> matchFrames(const std::string& base, const std::vector<P
     for (size_t i = 0; i < captures.size(); ++i) {
       FrameMatch& match = matches[i];
       if (!previous.empty())
-        for (int part = 0; part < kParts; ++part)
-          if (partShowsTornFrame(captures[i], previous, current, part))
-            tornAt[i][part].push_back(frame - 1);
+        for (int band = 0; band < kBands; ++band)
+          if (bandShowsTornFrame(captures[i], previous, current, band))
+            tornAt[i][band].push_back(frame - 1);
       int rows = 0;
       std::string unlike;
       for (int row = 0; row < kRows; ++row) {

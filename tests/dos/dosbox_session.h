@@ -184,7 +184,7 @@ using Picture = std::vector<Rgb>;  // kWidth x kRows
 std::optional<Picture> readCapture(const std::string& path);
 
 struct FrameMatch {
-  // n: the capture's top part shows frame n torn by n + 1, and each part below
+  // n: the capture's top band shows frame n torn by n + 1, and each band below
   // it the same or one of the next few frames, torn by the one after it.
   std::optional<uint32_t> frame;
   // For the failure message: the frame with the most rows like the capture's.

@@ -439,7 +439,7 @@ TEST(ConvertLibrary, AnEvenColourStaysEvenAtAnySizeAndFitPadsWithBlack) {
   struct Case {
     int width, height;
     bool fit;
-    int x0, y0, x1, y1;  // the image's part of the square; black around it
+    int x0, y0, x1, y1;  // where the image lies in the square; black around it
   };
   const Case cases[] = {
       {1, 1, false, 0, 0, 128, 128},     {3, 1000, false, 0, 0, 128, 128},

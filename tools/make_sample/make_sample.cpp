@@ -340,10 +340,10 @@ int64_t isqrt(int64_t v) {
 }
 
 // Palette entry for a pixel inside the storm. The storm is a spiral of red-orange cloud, darkest
-// in a ring part-way out, with a paler salmon core, turning to cream at the rim.
+// in a ring some way out, with a paler salmon core, turning to cream at the rim.
 int storm_entry(const StormPos& p) {
   const int e = static_cast<int>(isqrt(p.e2 << 16));  // radius, Q16
-  // Spin the interior: inner parts turn further, which winds the noise into spiral arms.
+  // Spin the interior: inner rings turn further, which winds the noise into spiral arms.
   const uint32_t spin = static_cast<uint32_t>(static_cast<int64_t>(kOne - e) * 80000 >> 16);
   const int c = icos(spin);
   const int s = isin(spin);

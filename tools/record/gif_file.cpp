@@ -89,7 +89,7 @@ int putFrame(GifFileType* gif, const FramePicture* previous, const FramePicture&
   EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) return GIF_ERROR;
   // What stays on the canvas is colours, not numbers: only under the same colour
-  // table can the unchanged part be left out.
+  // table can the unchanged area be left out.
   const bool samePalette = previous != nullptr && frame.palette == previous->palette;
   Rectangle area = samePalette
                        ? changedArea(previous->pixels, frame.pixels, frame.width, frame.height)

@@ -16,7 +16,7 @@ enum class Framing {
 };
 
 // `width` x `height` RGBA pixels (8 bits a channel, top row first; transparent
-// parts show the screen's black) as kPictureSize x kPictureSize colours, resampled
+// areas show the screen's black) as kPictureSize x kPictureSize colours, resampled
 // with a Lanczos filter in linear light. Pixels already at the picture's size are
 // kept as they are. `width` and `height` are at least 1.
 std::vector<Rgb> squarePicture(const uint8_t* rgba, int width, int height, Framing framing);
