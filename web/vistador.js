@@ -9,7 +9,8 @@
 (() => {
   const MONITOR_WIDTH = 640;
   const MONITOR_HEIGHT = 480;
-  const CURSOR_BLINK_MS = 16 * 1000 / 60;  // the BIOS cursor blinks every 16 refreshes
+  // The BIOS cursor blinks every 16 of the VGA's 70 refreshes a second, as in the window.
+  const CURSOR_BLINK_MS = 16 * 1000 / 70;
   const LARGEST_IMAGE_PIXELS = 16e6;
   const LARGEST_IMAGE_SIDE = 16384;
   const LARGEST_FILE_BYTES = 64 << 20;

@@ -60,9 +60,9 @@ struct Observers {
 Observers& observers();
 
 // What one clock check-in stands for: display memory writes, or the longest halt
-// in seconds.
+// in seconds (a halt that no interrupt ends lasts this long).
 inline constexpr uint64_t kWorkPerCheckIn = 4096;
-inline constexpr double kHaltTime = 0.010;
+inline constexpr double kHaltTime = 0.250;
 
 // Reports writes to one display memory offset to observers().videoWatch; -1 for none.
 void watchVideoOffset(int32_t offset);

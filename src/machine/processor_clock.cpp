@@ -19,6 +19,9 @@ uint64_t workAtBase;
 
 constexpr double kLargestLag = 0.050;
 
+static_assert(kWorkPerCheckIn == core::kWritesPerCheck,
+              "a check-in stands for the writes between two");
+
 }  // namespace
 
 void setProcessorSpeed(double videoWritesPerSecond) {

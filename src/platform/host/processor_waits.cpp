@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "machine_shell.h"
+#include "pc.h"
 
 namespace pc::shell {
 namespace {
@@ -28,7 +29,7 @@ void sleepFor(double seconds) {
 void waitForInterrupt() {
   std::unique_lock lock(wakeMutex);
   uint64_t seen = interruptGeneration;
-  wake.wait_for(lock, std::chrono::milliseconds(250),
+  wake.wait_for(lock, std::chrono::duration<double>(kHaltTime),
                 [seen] { return interruptGeneration != seen; });
 }
 
