@@ -208,9 +208,7 @@ void OutputFile::release() {
 }
 
 SignalsHeld::SignalsHeld() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, number);
+  const sigset_t set = tool::stopSignals();
   ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
 }
 
