@@ -73,6 +73,24 @@ bool checkTarget(const std::string& path, bool replace, std::string& error) {
   return true;
 }
 
+bool moveIntoPlace(const std::string& from, const std::string& target, bool replace,
+                   std::string& error) {
+  bool moved = false;
+  if (replace) {
+    moved = ::rename(from.c_str(), target.c_str()) == 0;
+  } else {
+    moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    // A file system that cannot rename without replacing: a hard link never does.
+    if (!moved && errno == EINVAL && ::link(from.c_str(), target.c_str()) == 0) {
+      ::unlink(from.c_str());
+      moved = true;
+    }
+  }
+  if (!moved)
+    error = errno == EEXIST ? target + " exists (--force replaces it)" : because(target, errno);
+  return moved;
+}
+
 bool checkFolder(const std::string& path, std::string& error) {
   std::string probe = temporaryPattern(path);
   int slot = -1;
@@ -163,20 +181,7 @@ bool OutputFile::commit(bool replace, std::string& error) {
     abandon();
     return false;
   }
-  bool moved = false;
-  if (replace) {
-    moved = ::rename(temporary_.c_str(), target_.c_str()) == 0;
-  } else {
-    moved =
-        ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0;
-    // A file system that cannot rename without replacing: a hard link never does.
-    if (!moved && errno == EINVAL && ::link(temporary_.c_str(), target_.c_str()) == 0) {
-      ::unlink(temporary_.c_str());
-      moved = true;
-    }
-  }
-  if (!moved) {
-    error = errno == EEXIST ? target_ + " exists (--force replaces it)" : because(target_, errno);
+  if (!moveIntoPlace(temporary_, target_, replace, error)) {
     abandon();
     return false;
   }
@@ -203,9 +208,7 @@ void OutputFile::release() {
 }
 
 SignalsHeld::SignalsHeld() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, number);
+  const sigset_t set = tool::stopSignals();
   ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
 }
 

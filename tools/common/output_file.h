@@ -26,6 +26,13 @@ bool checkTarget(const std::string& path, bool replace, std::string& error);
 // temporary file that is removed at once. The reason names `path`.
 bool checkFolder(const std::string& path, std::string& error);
 
+// Moves the complete file at `from` to `target`: over whatever file or link is
+// there with `replace` (the caller has checked what that is), and otherwise over
+// nothing at all. On failure says why in one line ("NAME exists (--force
+// replaces it)", "cannot write NAME: ...").
+bool moveIntoPlace(const std::string& from, const std::string& target, bool replace,
+                   std::string& error);
+
 class OutputFile {
  public:
   OutputFile() = default;

@@ -55,8 +55,7 @@ void prepareProcess(const char* name) {
   fileMode = 0666 & ~mask;
   struct sigaction action {};
   action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int number : kStopSignals) sigaddset(&action.sa_mask, number);
+  action.sa_mask = stopSignals();
   for (int number : kStopSignals) {
     // A signal the tool was started ignoring (nohup) stays ignored.
     struct sigaction previous {};
@@ -74,10 +73,15 @@ bool standardStreamsWritten() {
   return written;
 }
 
-void blockStopSignals() {
+sigset_t stopSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int number : kStopSignals) sigaddset(&set, number);
+  return set;
+}
+
+void blockStopSignals() {
+  const sigset_t set = stopSignals();
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 

@@ -3,6 +3,7 @@
 // a check that nothing written to standard output or error was lost.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 namespace tool {
@@ -21,6 +22,9 @@ mode_t newFileMode();
 // Flushes standard output and error; false when anything written to either was
 // lost (closed, full, the reader gone).
 bool standardStreamsWritten();
+
+// SIGINT, SIGTERM and SIGHUP, the signals that stop a tool.
+sigset_t stopSignals();
 
 // Keeps SIGINT, SIGTERM and SIGHUP away from the calling thread for good, so that
 // they always reach the main thread (for worker threads).

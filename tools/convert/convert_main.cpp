@@ -19,8 +19,7 @@
 
 namespace {
 
-// Exit statuses, as the BSD sysexits.
-constexpr int kUsage = 64;
+// Exit statuses, as the BSD sysexits (64, a bad command line, is usageError's).
 constexpr int kNotAnImage = 65;
 constexpr int kCannotRead = 66;
 constexpr int kCannotWrite = 73;
@@ -44,9 +43,7 @@ constexpr const char* kHelp =
     "be read, 73 a file that cannot be written, 74 output lost.\n";
 
 int usage(const std::string& problem) {
-  std::fprintf(stderr, "vistador-convert: %s\n%sTry 'vistador-convert --help' for more.\n",
-               problem.c_str(), kSynopsis);
-  return kUsage;
+  return tool::usageError("vistador-convert", problem.c_str(), kSynopsis);
 }
 
 int fail(int status, const std::string& message) {

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "output_file.h"
@@ -15,10 +13,6 @@
 namespace convert {
 
 namespace {
-
-std::string because(const std::string& path) {
-  return "cannot write " + path + ": " + std::strerror(errno);
-}
 
 // One new file moved into place. What was there before is kept under the new
 // file's temporary name until the pair is complete, so that it can be put back.
@@ -43,19 +37,8 @@ struct Placement {
     }
     // Nothing to exchange with, or a file system that cannot exchange.
     if (replace && !output::checkTarget(target, replace, error)) return false;
-    bool moved = replace ? ::rename(temporary.c_str(), target.c_str()) == 0
-                         : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
-                                       RENAME_NOREPLACE) == 0;
-    if (!replace && !moved && errno == EINVAL) {
-      moved = ::link(temporary.c_str(), target.c_str()) == 0;
-      if (moved) ::unlink(temporary.c_str());
-    }
-    if (!moved) {
-      error = errno == EEXIST ? target + " exists (--force replaces it)" : because(target);
-      return false;
-    }
-    placed = true;
-    return true;
+    placed = output::moveIntoPlace(temporary, target, replace, error);
+    return placed;
   }
 
   void undo() {

@@ -196,10 +196,7 @@ int main(int argc, char** argv) {
   tool::prepareProcess("make-font");
   if (int status = tool::answerHelpOrVersion(argc, argv, "make-font", kSynopsis); status >= 0)
     return status;
-  if (argc != 3) {
-    return tool::usageError("make-font", "needs FONT.psf.gz and OUTPUT.h", kSynopsis);
-    return 1;
-  }
+  if (argc != 3) return tool::usageError("make-font", "needs FONT.psf.gz and OUTPUT.h", kSynopsis);
   std::vector<uint8_t> psf;
   if (!readGzip(argv[1], psf) || psf.size() < 4 || psf[0] != 0x36 || psf[1] != 0x04) {
     std::fprintf(stderr, "make_font: %s is not a readable PSF font\n", argv[1]);

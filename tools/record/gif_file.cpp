@@ -18,13 +18,19 @@ ColorMapObject* colourMap(const std::array<uint8_t, 768>& palette) {
   return map;
 }
 
-// Closes the encoder. The colour table of the last image stays with the encoder,
-// and not every giflib frees it on closing.
-int closeGif(GifFileType* gif, int* code) {
+// The colour table of the image last put stays with the encoder, and giflib
+// frees it neither when the next image replaces it nor (not every giflib) on
+// closing.
+void freeImageColourMap(GifFileType* gif) {
   if (gif->Image.ColorMap != nullptr) {
     GifFreeMapObject(gif->Image.ColorMap);
     gif->Image.ColorMap = nullptr;
   }
+}
+
+// Closes the encoder.
+int closeGif(GifFileType* gif, int* code) {
+  freeImageColourMap(gif);
   return EGifCloseFile(gif, code);
 }
 
@@ -97,11 +103,7 @@ int putFrame(GifFileType* gif, const FramePicture* previous, const FramePicture&
   ColorMapObject* local = nullptr;
   if (frame.palette != globalPalette && (local = colourMap(frame.palette)) == nullptr)
     return GIF_ERROR;
-  // giflib drops the table of the image before without freeing it.
-  if (gif->Image.ColorMap != nullptr) {
-    GifFreeMapObject(gif->Image.ColorMap);
-    gif->Image.ColorMap = nullptr;
-  }
+  freeImageColourMap(gif);
   int status = EGifPutImageDesc(gif, area.left, area.top, area.width, area.height, false, local);
   if (local != nullptr) GifFreeMapObject(local);
   if (status == GIF_ERROR) return GIF_ERROR;
@@ -190,7 +192,6 @@ bool GifAnimation::open(const std::string& path, int width, int height, unsigned
   width_ = width;
   height_ = height;
   frames_ = 0;
-  error_.clear();
   if (!file_.open(path, error)) return false;
   sink_ = std::make_unique<GifSink>();
   sink_->file = &file_;

@@ -67,7 +67,7 @@ class GifAnimation {
   output::OutputFile file_;
   std::unique_ptr<struct GifSink> sink_;
   struct GifFileType* gif_ = nullptr;  // one job: the encoder writing the file
-  std::string path_, error_;
+  std::string path_;
   int width_ = 0, height_ = 0;
   uint64_t frames_ = 0;
   std::shared_ptr<const FramePicture> previous_;

@@ -26,9 +26,9 @@
 
 namespace {
 
-// Exit statuses of the tool's own (others are the program's).
+// Exit statuses of the tool's own (others are the program's; 64, a bad command
+// line, is usageError's).
 constexpr int kNotAllDrawn = 1;
-constexpr int kUsageError = 64;
 constexpr int kProgramHung = 70;
 constexpr int kCannotWrite = 73;
 constexpr int kOutputLost = 74;
@@ -61,9 +61,7 @@ constexpr const char* kHelp =
     "command line, 70 a program that stopped drawing, 73 a file not written.\n";
 
 int usage(const std::string& problem) {
-  std::fprintf(stderr, "vistador-record: %s\n%sTry 'vistador-record --help' for more.\n",
-               problem.c_str(), kSynopsis);
-  return kUsageError;
+  return tool::usageError("vistador-record", problem.c_str(), kSynopsis);
 }
 
 bool parseNumber(const char* text, uint32_t limit, uint32_t& number) {

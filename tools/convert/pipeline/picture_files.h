@@ -2,16 +2,12 @@
 // preview's pixels.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "dac_quantiser.h"
 
 namespace convert {
-
-inline constexpr size_t kPictureFileSize = 4 + 128 * 128;
-inline constexpr size_t kPaletteFileSize = 768;
 
 // 4 bytes that the program never reads (zero), then the pixel bytes, top row first.
 std::vector<uint8_t> pictureFileBytes(const IndexedPicture& picture);
