@@ -27,12 +27,13 @@ const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
 const std::string kPhoto = VISTADOR_SOURCE_DIR "/docs/gallery/lakeside-photo.png";
 
 // A tool started in the background; its standard output goes to `output` (a
-// path, or "closed"), its standard error to a file.
+// path, or "closed"), its standard error to `errors` (the same); either goes to
+// a pipe's write end instead when one is given.
 class Started {
  public:
   Started(const std::string& program, const std::vector<std::string>& arguments,
           const std::string& errors, const std::string& output = "/dev/null",
-          int standardOutputPipe = -1) {
+          int standardOutputPipe = -1, int standardErrorPipe = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -43,7 +44,9 @@ class Started {
     else
       posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                        0600);
-    if (errors == "closed")
+    if (standardErrorPipe >= 0)
+      posix_spawn_file_actions_adddup2(&actions, standardErrorPipe, 2);
+    else if (errors == "closed")
       posix_spawn_file_actions_addclose(&actions, 2);
     else
       posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -398,22 +401,9 @@ TEST(StandardStreams, LostOutputIsNeverASuccess) {
       int status = 0;
       if (c.onStandardError) {
         // A reader gone on standard error: the same pipe, as standard error.
-        if (pipeEnds[1] >= 0) {
-          posix_spawn_file_actions_t actions;
-          posix_spawn_file_actions_init(&actions);
-          posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-          posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-          std::vector<char*> argv{const_cast<char*>(c.program)};
-          for (std::string& argument : arguments) argv.push_back(argument.data());
-          argv.push_back(nullptr);
-          pid_t child = -1;
-          ASSERT_EQ(::posix_spawn(&child, c.program, &actions, nullptr, argv.data(), environ), 0);
-          posix_spawn_file_actions_destroy(&actions);
-          ::waitpid(child, &status, 0);
-        } else {
-          Started tool(c.program, arguments, where);
-          status = tool.wait();
-        }
+        Started tool(c.program, arguments, where, "/dev/null", -1, pipeEnds[1]);
+        ASSERT_GT(tool.pid(), 0);
+        status = tool.wait();
       } else {
         Started tool(c.program, arguments, dir.file("errors"), where, pipeEnds[1]);
         status = tool.wait();

@@ -33,6 +33,12 @@ WindowPixels captureWindow(const std::string& displayName, const std::string& wi
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image != nullptr) {
       const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+      int shifts[3];
+      unsigned long tops[3];
+      for (int c = 0; c < 3; ++c) {
+        shifts[c] = shiftOf(masks[c]);
+        tops[c] = masks[c] >> shifts[c];
+      }
       result.width = image->width;
       result.height = image->height;
       result.pixels.resize(static_cast<size_t>(image->width) * image->height);
@@ -41,10 +47,9 @@ WindowPixels captureWindow(const std::string& displayName, const std::string& wi
           unsigned long value = XGetPixel(image, px, y);
           uint32_t rgb = 0;
           // Each channel scaled to 8 bits (the screen's depth is 24 here, so as is).
-          for (unsigned long mask : masks) {
-            unsigned long level = (value & mask) >> shiftOf(mask);
-            unsigned long top = mask >> shiftOf(mask);
-            rgb = rgb << 8 | static_cast<uint32_t>(top ? level * 255 / top : 0);
+          for (int c = 0; c < 3; ++c) {
+            unsigned long level = (value & masks[c]) >> shifts[c];
+            rgb = rgb << 8 | static_cast<uint32_t>(tops[c] ? level * 255 / tops[c] : 0);
           }
           result.pixels[static_cast<size_t>(y) * image->width + px] = rgb;
         }
