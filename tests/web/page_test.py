@@ -41,6 +41,27 @@ READ_CANVAS = """(() => {
   return [canvas.width, canvas.height, btoa(text)];
 })()"""
 
+# The rows of the canvas that change first, looked at on every animation frame
+# for up to 5 s, in the page itself: a look from here takes long enough on a
+# busy machine to fall into the same phase of the cursor's blink every time.
+CANVAS_CHANGE = """new Promise(done => {
+  const canvas = document.getElementById('monitor');
+  const context = canvas.getContext('2d');
+  const look = () => context.getImageData(0, 0, canvas.width, canvas.height).data;
+  const first = look(), rowBytes = canvas.width * 4, until = performance.now() + 5000;
+  const next = () => {
+    const later = look(), rows = [];
+    for (let y = 0; y < canvas.height; y++)
+      for (let i = y * rowBytes; i < (y + 1) * rowBytes; i++)
+        if (later[i] !== first[i]) { rows.push(y); break; }
+    if (rows.length > 0 || performance.now() > until)
+      done([canvas.width / 640, rows]);
+    else
+      requestAnimationFrame(next);
+  };
+  requestAnimationFrame(next);
+})"""
+
 # Two animation frames: the canvas shows what the machine held before them.
 NEXT_DRAWINGS = 'new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))'
 
@@ -192,15 +213,9 @@ class PageTest(unittest.TestCase):
         self.assertLess(busy, 0.5 * (time.monotonic() - start), 'the page was busy while waiting')
 
         # The cursor blinks meanwhile: the canvas changes in the cursor's cell alone.
-        first = self.canvas()
-        deadline = time.monotonic() + 5
-        while (later := self.canvas()).rgba == first.rgba and time.monotonic() < deadline:
-            time.sleep(0.05)
-        row_bytes = first.width * 4
-        changed = [y for y in range(first.height)
-                   if first.rgba[y * row_bytes:(y + 1) * row_bytes] != later.rgba[y * row_bytes:(y + 1) * row_bytes]]
+        scale, changed = browser.evaluate(CANVAS_CHANGE)
         self.assertTrue(changed, 'the cursor did not blink')
-        cells = {(y // first.scale * 400 // 480) // 16 for y in changed}
+        cells = {(y // scale * 400 // 480) // 16 for y in changed}
         self.assertEqual(len(cells), 1, f'rows of text {sorted(cells)} changed with the blink')
 
         canvas = self.zoom_to_frame(30)
