@@ -35,6 +35,16 @@ uint32_t toRgbaBytes(uint32_t rgb) {
   return word;
 }
 
+// A row of display memory at `kRun` pixels a byte (the window at 1 and 2 times
+// 640 x 480): the runs' length known, each is one wide store.
+template <int kRun>
+void fillByteRuns(uint32_t* row, const uint8_t* line, const uint32_t* colours) {
+  for (int b = 0; b < kBytesPerRow; ++b) {
+    const uint32_t colour = colours[line[b]];
+    for (int i = 0; i < kRun; ++i) row[b * kRun + i] = colour;
+  }
+}
+
 }  // namespace
 
 ScreenTracker::ScreenTracker() {
@@ -135,6 +145,12 @@ void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, 
     columns_.resize(static_cast<size_t>(width));
     row_.resize(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) columns_[x] = static_cast<uint16_t>(x * kWidth / width);
+    // Each byte of a row of display memory is two columns of the 640: the
+    // output columns that show byte b are byteStarts_[b] to byteStarts_[b + 1].
+    byteStarts_.assign(kBytesPerRow + 1, static_cast<uint16_t>(width));
+    for (int x = width - 1; x >= 0; --x) byteStarts_[columns_[x] >> 1] = static_cast<uint16_t>(x);
+    for (int b = kBytesPerRow - 1; b >= 0; --b)
+      byteStarts_[b] = std::min(byteStarts_[b], byteStarts_[b + 1]);
   }
   const bool graphics = output.mode == kMode13h;
   uint32_t* row = row_.data();
@@ -148,7 +164,14 @@ void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, 
       composedSource = source;
       if (graphics) {
         const uint8_t* line = &output.memory[static_cast<size_t>(source) * kBytesPerRow];
-        for (int x = 0; x < width; ++x) row[x] = colours[line[columns_[x] >> 1]];
+        // A colour looked up once a byte, as many pixels as show it.
+        if (width == 4 * kBytesPerRow)
+          fillByteRuns<4>(row, line, colours.data());
+        else if (width == 2 * kBytesPerRow)
+          fillByteRuns<2>(row, line, colours.data());
+        else
+          for (int b = 0; b < kBytesPerRow; ++b)
+            std::fill(row + byteStarts_[b], row + byteStarts_[b + 1], colours[line[b]]);
       } else {
         int textRow = scanLine / kCellLines, glyphLine = scanLine % kCellLines;
         uint8_t cells[pc::TextPicture::kColumns];

@@ -67,8 +67,9 @@ class ScreenTracker {
   Output outputs_[2];
   int seen_ = 0;  // outputs_[seen_] is the last look's
   int height_ = 0;
-  mutable std::vector<uint16_t> columns_;  // output column -> column of the 640
-  mutable std::vector<uint32_t> row_;      // the row being composed
+  mutable std::vector<uint16_t> columns_;     // output column -> column of the 640
+  mutable std::vector<uint16_t> byteStarts_;  // byte of a graphics row -> first output column
+  mutable std::vector<uint32_t> row_;         // the row being composed
 };
 
 }  // namespace monitor

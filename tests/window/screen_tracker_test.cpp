@@ -75,10 +75,20 @@ TEST(ScreenTracker, ReportsOnlyTheRowsThatChanged) {
         (std::vector<int>{bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]}),
         (std::vector<int>{int(picture[i] >> 16), int(picture[i] >> 8 & 0xFF),
                           int(picture[i] & 0xFF), 255}));
-  std::vector<uint32_t> twice = composed(tracker, 2 * kWidth, 2 * kHeight);
-  for (int y = 0; y < 2 * kHeight; ++y)
-    for (int x = 0; x < 2 * kWidth; ++x)
-      ASSERT_EQ(twice[y * 2 * kWidth + x], picture[y / 2 * kWidth + x / 2]) << x << "," << y;
+  // Any other size: each pixel the nearest of the 640 x 480 picture's, whether
+  // a byte of display memory shows as many pixels, more, fewer or none.
+  for (auto [width, height] : {std::pair{2 * kWidth, 2 * kHeight},
+                               {1253, 940},
+                               {533, 400},
+                               {3 * kWidth, 3 * kHeight},
+                               {200, 150}}) {
+    std::vector<uint32_t> scaled = composed(tracker, width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(scaled[y * width + x],
+                  picture[y * kHeight / height * kWidth + x * kWidth / width])
+            << width << " x " << height << " at " << x << "," << y;
+  }
 }
 
 TEST(ScreenTracker, TextRowsAndTheCursor) {
