@@ -85,18 +85,23 @@ void blockStopSignals() {
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void printVersion(const char* name) { std::printf("%s %s\n", name, VISTADOR_VERSION); }
+int answerHelp(const char* synopsis, const char* details) {
+  std::fputs(synopsis, stdout);
+  std::fputs(details, stdout);
+  return standardStreamsWritten() ? 0 : kOutputLost;
+}
+
+int answerVersion(const char* name) {
+  std::printf("%s %s\n", name, VISTADOR_VERSION);
+  return standardStreamsWritten() ? 0 : kOutputLost;
+}
 
 int answerHelpOrVersion(int argc, char** argv, const char* name, const char* synopsis) {
   if (argc != 2) return -1;
   const std::string_view word = argv[1];
-  if (word == "--help" || word == "-h")
-    std::fputs(synopsis, stdout);
-  else if (word == "--version")
-    printVersion(name);
-  else
-    return -1;
-  return standardStreamsWritten() ? 0 : 74;
+  if (word == "--help" || word == "-h") return answerHelp(synopsis);
+  if (word == "--version") return answerVersion(name);
+  return -1;
 }
 
 int usageError(const char* name, const char* problem, const char* synopsis) {

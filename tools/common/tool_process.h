@@ -30,12 +30,17 @@ sigset_t stopSignals();
 // they always reach the main thread (for worker threads).
 void blockStopSignals();
 
-// "NAME VERSION", the line --version prints.
-void printVersion(const char* name);
+// The status of a tool whose standard output or error was lost.
+constexpr int kOutputLost = 74;
 
-// For the small tools: a lone --help prints `synopsis` on standard output and a
-// lone --version the version line; then the status to exit with (0, or 74 when
-// the output was lost). -1 for any other command line.
+// --help: `synopsis` then `details` on standard output; --version: the line
+// "NAME VERSION". Each returns the status to exit with: 0, or kOutputLost.
+int answerHelp(const char* synopsis, const char* details = "");
+int answerVersion(const char* name);
+
+// For the small tools: a lone --help or -h answered with `synopsis`, a lone
+// --version with the version line; the status to exit with. -1 for any other
+// command line.
 int answerHelpOrVersion(int argc, char** argv, const char* name, const char* synopsis);
 
 // A bad command line: "NAME: PROBLEM", the synopsis and where to read more on

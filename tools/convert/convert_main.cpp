@@ -19,11 +19,11 @@
 
 namespace {
 
-// Exit statuses, as the BSD sysexits (64, a bad command line, is usageError's).
+// Exit statuses, as the BSD sysexits (64, a bad command line, is usageError's;
+// 74, lost output, tool::kOutputLost).
 constexpr int kNotAnImage = 65;
 constexpr int kCannotRead = 66;
 constexpr int kCannotWrite = 73;
-constexpr int kOutputLost = 74;
 
 constexpr const char* kSynopsis =
     "usage: vistador-convert IMAGE BASE [--fit] [--tile] [--dither none|floyd-steinberg] "
@@ -94,12 +94,9 @@ int main(int argc, char** argv) {
       else
         return usage("unknown dithering " + value + ": none or floyd-steinberg");
     } else if (word == "--help" || word == "-h") {
-      std::fputs(kSynopsis, stdout);
-      std::fputs(kHelp, stdout);
-      return tool::standardStreamsWritten() ? 0 : kOutputLost;
+      return tool::answerHelp(kSynopsis, kHelp);
     } else if (word == "--version") {
-      tool::printVersion("vistador-convert");
-      return tool::standardStreamsWritten() ? 0 : kOutputLost;
+      return tool::answerVersion("vistador-convert");
     } else {
       return usage("unknown option " + word);
     }
@@ -136,5 +133,5 @@ int main(int argc, char** argv) {
     return fail(kCannotWrite, error);
   std::printf("vistador-convert: wrote %s.vga and %s.pal (%d colours)\n", base.c_str(),
               base.c_str(), picture.coloursUsed);
-  return tool::standardStreamsWritten() ? 0 : kOutputLost;
+  return tool::standardStreamsWritten() ? 0 : tool::kOutputLost;
 }

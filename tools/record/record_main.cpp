@@ -27,11 +27,10 @@
 namespace {
 
 // Exit statuses of the tool's own (others are the program's; 64, a bad command
-// line, is usageError's).
+// line, is usageError's; 74, lost output, tool::kOutputLost).
 constexpr int kNotAllDrawn = 1;
 constexpr int kProgramHung = 70;
 constexpr int kCannotWrite = 73;
-constexpr int kOutputLost = 74;
 // The zoom's pace on a PC of its time (an ISA-bus VGA).
 constexpr double kFramesPerSecond = 35;
 constexpr uint32_t kMaxScale = 8;
@@ -173,12 +172,9 @@ int main(int argc, char** argv) {
     } else if (word == "--force") {
       force = true;
     } else if (word == "--help" || word == "-h") {
-      std::fputs(kSynopsis, stdout);
-      std::fputs(kHelp, stdout);
-      return tool::standardStreamsWritten() ? 0 : kOutputLost;
+      return tool::answerHelp(kSynopsis, kHelp);
     } else if (word == "--version") {
-      tool::printVersion("vistador-record");
-      return tool::standardStreamsWritten() ? 0 : kOutputLost;
+      return tool::answerVersion("vistador-record");
     } else {
       return usage("unknown option " + word);
     }
@@ -314,6 +310,6 @@ int main(int argc, char** argv) {
                    lastPicture.c_str(), megabytes(pictureBytes).c_str());
     if (session.gaveUp) status = kProgramHung;
   }
-  if (!tool::standardStreamsWritten() && status == 0) status = kOutputLost;
+  if (!tool::standardStreamsWritten() && status == 0) status = tool::kOutputLost;
   return status;
 }
