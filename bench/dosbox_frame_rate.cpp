@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "dosbox_session.h"
+#include "tests/dos/dosbox_session.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "frame_picture.h"
-#include "zoom_session.h"
+#include "tools/record/frame_picture.h"
+#include "tools/record/zoom_session.h"
 
 namespace {
 

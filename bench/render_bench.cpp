@@ -27,7 +27,7 @@
 #include "display/view_window.h"
 #include "pc.h"
 #include "target/zoom_rows.h"
-#include "zoom_session.h"
+#include "tools/record/zoom_session.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "assets/preview.h"
 #include "assets/texture_buffer.h"
 #include "platform/bios_video.h"
-#include "support.h"
+#include "tests/support.h"
 
 namespace {
 

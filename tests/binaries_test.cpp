@@ -8,7 +8,7 @@
 #include <fstream>
 #include <map>
 
-#include "support.h"
+#include "tests/support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "captured_output.h"
+#include "tests/captured_output.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/dos.h"
-#include "support.h"
+#include "tests/support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "support.h"
+#include "tests/support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "support.h"
+#include "tests/support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "app/program_state.h"
 #include "keyboard/keyboard_hook.h"
-#include "support.h"
+#include "tests/support.h"
 
 namespace {
 

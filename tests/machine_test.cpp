@@ -5,7 +5,7 @@
 #include "platform/dos.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
-#include "support.h"
+#include "tests/support.h"
 
 namespace {
 

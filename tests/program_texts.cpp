@@ -1,4 +1,4 @@
-#include "program_texts.h"
+#include "tests/program_texts.h"
 
 namespace test {
 

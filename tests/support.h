@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "captured_output.h"
+#include "tests/captured_output.h"
 #include "pc.h"
-#include "program_texts.h"
-#include "zoom_session.h"
+#include "tests/program_texts.h"
+#include "tools/record/zoom_session.h"
 
 namespace test {
 

@@ -8,7 +8,7 @@
 #include "app/program_state.h"
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
-#include "support.h"
+#include "tests/support.h"
 #include "target/machine_core.h"
 
 namespace {

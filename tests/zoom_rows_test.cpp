@@ -14,7 +14,7 @@
 #include "assets/texture_buffer.h"
 #include "display/plain_zoom_rows.h"
 #include "display/view_window.h"
-#include "support.h"
+#include "tests/support.h"
 #include "target/machine_core.h"
 
 namespace {

@@ -27,7 +27,7 @@ MACHINE_FLAGS := $(COMMON_FLAGS) -Isrc -Isrc/machine -Isrc/devices -Isrc/platfor
 
 # The converter's work after decoding, the same library as vistador-convert's.
 CONVERTER := $(wildcard tools/convert/pipeline/*.cpp)
-CONVERTER_FLAGS := $(COMMON_FLAGS) -ffp-contract=off -Itools/convert/pipeline
+CONVERTER_FLAGS := $(COMMON_FLAGS) -ffp-contract=off -I. -Isrc
 CONVERTER_OBJECTS := $(patsubst %,$(WORK)/obj/%.o,$(CONVERTER))
 
 CORE_OBJECTS := $(patsubst %,$(WORK)/obj/%.o,$(CORE))

@@ -1,4 +1,4 @@
-#include "dosbox_session.h"
+#include "tests/dos/dosbox_session.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "pc.h"
-#include "zoom_session.h"
+#include "tools/record/zoom_session.h"
 
 namespace dosbox {
 namespace {

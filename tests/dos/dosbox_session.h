@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "support.h"
-#include "virtual_display.h"
+#include "tests/support.h"
+#include "tests/virtual_display.h"
 
 namespace dosbox {
 

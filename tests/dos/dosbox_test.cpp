@@ -11,8 +11,8 @@
 #include <regex>
 #include <thread>
 
-#include "dosbox_session.h"
-#include "support.h"
+#include "tests/dos/dosbox_session.h"
+#include "tests/support.h"
 
 namespace {
 

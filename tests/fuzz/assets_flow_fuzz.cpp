@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "assets/texture_buffer.h"
-#include "fuzz_check.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "pc.h"
-#include "program_texts.h"
+#include "tests/program_texts.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "vistador_convert.h"
+#include "tools/convert/pipeline/vistador_convert.h"
 
 namespace {
 

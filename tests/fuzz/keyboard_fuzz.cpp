@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "fuzz_check.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "keyboard/keyboard_hook.h"
 #include "pc.h"
-#include "program_texts.h"
+#include "tests/program_texts.h"
 
 namespace {
 

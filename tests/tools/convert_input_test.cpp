@@ -7,7 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "tool_runs.h"
+#include "tests/tools/tool_runs.h"
 
 namespace {
 

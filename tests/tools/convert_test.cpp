@@ -13,13 +13,13 @@
 #include "assets/image_file.h"
 #include "assets/palette_file.h"
 #include "assets/texture_buffer.h"
-#include "dac_quantiser.h"
+#include "tools/convert/pipeline/dac_quantiser.h"
 #include "platform/bios_video.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
-#include "seamless_tile.h"
-#include "tool_runs.h"
-#include "vistador_convert.h"
+#include "tools/convert/pipeline/seamless_tile.h"
+#include "tests/tools/tool_runs.h"
+#include "tools/convert/pipeline/vistador_convert.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <map>
 
-#include "frame_picture.h"
-#include "gif_file.h"
-#include "tool_runs.h"
+#include "tools/record/frame_picture.h"
+#include "tools/record/gif_file.h"
+#include "tests/tools/tool_runs.h"
 
 namespace {
 

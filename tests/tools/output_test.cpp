@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "tool_runs.h"
+#include "tests/tools/tool_runs.h"
 
 extern char** environ;
 

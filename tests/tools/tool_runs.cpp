@@ -1,4 +1,4 @@
-#include "tool_runs.h"
+#include "tests/tools/tool_runs.h"
 
 #include <fcntl.h>
 #include <spawn.h>

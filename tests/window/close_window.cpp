@@ -1,4 +1,4 @@
-#include "close_window.h"
+#include "tests/window/close_window.h"
 
 #include <X11/Xlib.h>
 

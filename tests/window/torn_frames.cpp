@@ -1,4 +1,4 @@
-#include "torn_frames.h"
+#include "tests/window/torn_frames.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "monitor_picture.h"
-#include "zoom_session.h"
+#include "tools/record/zoom_session.h"
 
 namespace {
 

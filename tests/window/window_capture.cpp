@@ -1,4 +1,4 @@
-#include "window_capture.h"
+#include "tests/window/window_capture.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -12,14 +12,14 @@
 #include <optional>
 #include <thread>
 
-#include "close_window.h"
+#include "tests/window/close_window.h"
 #include "monitor_picture.h"
 #include "picture_placement.h"
 #include "platform/dos.h"
-#include "support.h"
-#include "torn_frames.h"
-#include "virtual_display.h"
-#include "window_capture.h"
+#include "tests/support.h"
+#include "tests/window/torn_frames.h"
+#include "tests/virtual_display.h"
+#include "tests/window/window_capture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "tools/common/output_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "temporary_names.h"
-#include "tool_process.h"
+#include "tools/common/temporary_names.h"
+#include "tools/common/tool_process.h"
 
 namespace output {
 namespace {

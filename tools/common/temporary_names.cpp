@@ -1,4 +1,4 @@
-#include "temporary_names.h"
+#include "tools/common/temporary_names.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tool_process.h"
+#include "tools/common/tool_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "temporary_names.h"
+#include "tools/common/temporary_names.h"
 
 namespace tool {
 namespace {

@@ -1,4 +1,4 @@
-#include "image_kind.h"
+#include "tools/convert/image_kind.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "png_file.h"
-#include "tool_process.h"
+#include "tools/common/png_file.h"
+#include "tools/common/tool_process.h"
 
 namespace {
 

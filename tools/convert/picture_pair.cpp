@@ -1,4 +1,4 @@
-#include "picture_pair.h"
+#include "tools/convert/picture_pair.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "output_file.h"
-#include "picture_files.h"
+#include "tools/common/output_file.h"
+#include "tools/convert/pipeline/picture_files.h"
 
 namespace convert {
 

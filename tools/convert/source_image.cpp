@@ -1,4 +1,4 @@
-#include "source_image.h"
+#include "tools/convert/source_image.h"
 
 #include <Magick++.h>
 #include <fcntl.h>
@@ -12,11 +12,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "convert_pixels.h"
-#include "image_kind.h"
-#include "input_file.h"
-#include "output_file.h"
-#include "picture_files.h"
+#include "tools/convert/pipeline/convert_pixels.h"
+#include "tools/convert/image_kind.h"
+#include "tools/convert/input_file.h"
+#include "tools/common/output_file.h"
+#include "tools/convert/pipeline/picture_files.h"
 
 namespace convert {
 

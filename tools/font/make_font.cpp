@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "output_file.h"
-#include "tool_process.h"
+#include "tools/common/output_file.h"
+#include "tools/common/tool_process.h"
 
 namespace {
 

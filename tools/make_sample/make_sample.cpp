@@ -31,8 +31,8 @@
 #include <utility>
 #include <vector>
 
-#include "output_file.h"
-#include "tool_process.h"
+#include "tools/common/output_file.h"
+#include "tools/common/tool_process.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frame_picture.h"
+#include "tools/record/frame_picture.h"
 
 FramePicture framePicture(const pc::GraphicsPicture& picture, const FrameSize& size) {
   FramePicture frame;
@@ -23,7 +23,7 @@ FramePicture framePicture(const pc::GraphicsPicture& picture, const FrameSize& s
   return frame;
 }
 
-std::vector<uint8_t> rgbPixels(const FramePicture& frame) {
+std::vector<uint8_t> rgbOfFrame(const FramePicture& frame) {
   std::vector<uint8_t> rgb(frame.pixels.size() * 3);
   for (size_t i = 0; i < frame.pixels.size(); ++i) {
     const uint8_t* colour = &frame.palette[frame.pixels[i] * 3u];

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc.h"
+#include "machine/pc.h"
 
 struct FrameSize {
   int scale = 1;             // each pixel this many times as wide and as tall
@@ -26,4 +26,4 @@ struct FramePicture {
 FramePicture framePicture(const pc::GraphicsPicture& picture, const FrameSize& size);
 
 // The same as 8-bit RGB, three bytes a pixel.
-std::vector<uint8_t> rgbPixels(const FramePicture& frame);
+std::vector<uint8_t> rgbOfFrame(const FramePicture& frame);

@@ -1,4 +1,4 @@
-#include "gif_file.h"
+#include "tools/record/gif_file.h"
 
 #include <gif_lib.h>
 #include <sched.h>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tool_process.h"
+#include "tools/common/tool_process.h"
 
 namespace {
 

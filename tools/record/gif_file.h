@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "frame_picture.h"
-#include "output_file.h"
+#include "tools/common/output_file.h"
+#include "tools/record/frame_picture.h"
 
 // The delay of frame `index` (0 for the first) in centiseconds, GIF's unit, for
 // an animation of `framesPerSecond`: each frame ends at its exact time rounded,

@@ -1,6 +1,6 @@
-#include "zoom_session.h"
+#include "tools/record/zoom_session.h"
 
-#include "pc.h"
+#include "machine/pc.h"
 
 namespace {
 

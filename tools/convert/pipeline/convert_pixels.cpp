@@ -1,9 +1,9 @@
-#include "convert_pixels.h"
+#include "tools/convert/pipeline/convert_pixels.h"
 
 #include <cstring>
 
-#include "picture_files.h"
-#include "seamless_tile.h"
+#include "tools/convert/pipeline/picture_files.h"
+#include "tools/convert/pipeline/seamless_tile.h"
 
 namespace convert {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "dac_quantiser.h"
-#include "square_picture.h"
-#include "vistador_convert.h"
+#include "tools/convert/pipeline/dac_quantiser.h"
+#include "tools/convert/pipeline/square_picture.h"
+#include "tools/convert/pipeline/vistador_convert.h"
 
 namespace convert {
 

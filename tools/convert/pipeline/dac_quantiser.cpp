@@ -1,4 +1,4 @@
-#include "dac_quantiser.h"
+#include "tools/convert/pipeline/dac_quantiser.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../../src/machine/dac_level.h"
+#include "machine/dac_level.h"
 
 namespace convert {
 

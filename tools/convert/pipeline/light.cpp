@@ -1,4 +1,4 @@
-#include "light.h"
+#include "tools/convert/pipeline/light.h"
 
 #include <cmath>
 

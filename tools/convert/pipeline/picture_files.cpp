@@ -1,4 +1,4 @@
-#include "picture_files.h"
+#include "tools/convert/pipeline/picture_files.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dac_quantiser.h"
+#include "tools/convert/pipeline/dac_quantiser.h"
 
 namespace convert {
 

@@ -1,4 +1,4 @@
-#include "seamless_tile.h"
+#include "tools/convert/pipeline/seamless_tile.h"
 
 #include <algorithm>
 

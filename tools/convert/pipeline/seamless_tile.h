@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "dac_quantiser.h"
+#include "tools/convert/pipeline/dac_quantiser.h"
 
 namespace convert {
 

@@ -1,9 +1,9 @@
-#include "square_picture.h"
+#include "tools/convert/pipeline/square_picture.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "light.h"
+#include "tools/convert/pipeline/light.h"
 
 namespace convert {
 

@@ -1,8 +1,8 @@
-#include "png_file.h"
+#include "tools/common/png_file.h"
 
 #include <png.h>
 
-#include "output_file.h"
+#include "tools/common/output_file.h"
 
 namespace {
 

@@ -1,0 +1,121 @@
+#include "tools/record/record_options.h"
+
+#include <cstdlib>
+
+#include "tools/common/tool_process.h"
+#include "tools/record/gif_file.h"
+
+const char* const kRecordSynopsis =
+    "usage: vistador-record BASE [--frame N]... [--from N --to M [--step K]]\n"
+    "                       [--out PREFIX [--png]] [--gif FILE] [--scale K] [--aspect]\n"
+    "                       [--force] [--jobs N]\n";
+
+namespace {
+
+constexpr uint32_t kMaxScale = 8;
+constexpr uint32_t kMaxJobs = 256;
+constexpr uint32_t kMaxFrame = 100'000'000;
+
+constexpr const char* kHelp =
+    "Runs Vistador headless on the simulated PC and saves frames of its zoom.\n"
+    "  --frame N, --from N --to M  the frames: each the picture on show right after\n"
+    "                              frame N (0: right after the zoom starts)\n"
+    "  --step K      every K-th frame from N on, each shown K frames long in a GIF\n"
+    "  --out PREFIX  writes PREFIX-N.png for each frame, 320 x 400 RGB\n"
+    "  --png         ...as indexed PNG, the colour registers as its palette\n"
+    "  --gif FILE    writes frames N..M as one looping GIF at 35 frames a second\n"
+    "  --scale K     each pixel K x K (1..8); --aspect: 4:3, 320 x 240 times K\n"
+    "  --force       replaces files that are there already\n"
+    "  --jobs N      compresses the GIF on N threads (default: every core)\n"
+    "  --help, --version\n"
+    "BASE names BASE.vga and BASE.pal. The program's output passes through; the\n"
+    "status is the program's, or 1 when frames asked for were not drawn, 64 a bad\n"
+    "command line, 70 a program that stopped drawing, 73 a file not written.\n";
+
+int usage(const std::string& problem) {
+  return tool::usageError("vistador-record", problem.c_str(), kRecordSynopsis);
+}
+
+bool parseNumber(const char* text, uint32_t limit, uint32_t& number) {
+  if (*text == '\0' || text[0] == '-' || text[0] == '+') return false;
+  char* end = nullptr;
+  unsigned long long value = std::strtoull(text, &end, 10);
+  if (*end != '\0' || value > limit) return false;
+  number = static_cast<uint32_t>(value);
+  return true;
+}
+
+// The options that only make sense together.
+int checkCombinations(const RecordOptions& o, bool haveFrom, bool haveTo) {
+  if (haveFrom != haveTo) return usage("--from and --to go together");
+  if (o.ranged && o.from > o.to) return usage("--from must not be after --to");
+  if (o.step != 1 && !o.ranged) return usage("--step needs --from N --to M");
+  if (!o.gifPath.empty() && !o.ranged) return usage("--gif needs --from N --to M");
+  if (!o.frames.empty() && o.prefix.empty()) return usage("--frame needs --out PREFIX");
+  if (o.indexedPng && o.prefix.empty()) return usage("--png needs --out PREFIX");
+  if (o.ranged && o.prefix.empty() && o.gifPath.empty())
+    return usage("--from and --to need --gif FILE or --out PREFIX");
+  return -1;
+}
+
+}  // namespace
+
+int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
+  if (argc == 1) return usage("needs a base name and the frames to save");
+  o.jobs = availableCores();
+  uint32_t scale = 1, jobs = o.jobs;
+  bool haveFrom = false, haveTo = false, optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (optionsEnded || word.empty() || word[0] != '-' || word == "-") {
+      o.arguments.push_back(word);
+    } else if (word == "--") {
+      optionsEnded = true;
+    } else if (word == "--frame" || word == "--out" || word == "--from" || word == "--to" ||
+               word == "--gif" || word == "--scale" || word == "--step" || word == "--jobs") {
+      if (i + 1 == argc) return usage(word + " needs a value");
+      const char* value = argv[++i];
+      uint32_t number = 0;
+      if (word == "--out") {
+        o.prefix = value;
+      } else if (word == "--gif") {
+        o.gifPath = value;
+      } else if (word == "--scale") {
+        if (!parseNumber(value, kMaxScale, scale) || scale == 0)
+          return usage("not a scale from 1 to 8: " + std::string(value));
+      } else if (word == "--jobs") {
+        if (!parseNumber(value, kMaxJobs, jobs) || jobs == 0)
+          return usage("not a number of jobs from 1 to 256: " + std::string(value));
+      } else if (word == "--step") {
+        if (!parseNumber(value, kMaxFrame, o.step) || o.step == 0)
+          return usage("not a step of 1 or more: " + std::string(value));
+      } else if (!parseNumber(value, kMaxFrame, number)) {
+        return usage("not a frame number: " + std::string(value));
+      } else if (word == "--frame") {
+        o.frames.insert(number);
+      } else if (word == "--from") {
+        o.from = number;
+        haveFrom = true;
+      } else {
+        o.to = number;
+        haveTo = true;
+      }
+    } else if (word == "--png") {
+      o.indexedPng = true;
+    } else if (word == "--aspect") {
+      o.size.fourByThree = true;
+    } else if (word == "--force") {
+      o.force = true;
+    } else if (word == "--help" || word == "-h") {
+      return tool::answerHelp(kRecordSynopsis, kHelp);
+    } else if (word == "--version") {
+      return tool::answerVersion("vistador-record");
+    } else {
+      return usage("unknown option " + word);
+    }
+  }
+  o.size.scale = static_cast<int>(scale);
+  o.jobs = jobs;
+  o.ranged = haveFrom || haveTo;
+  return checkCombinations(o, haveFrom, haveTo);
+}

@@ -1,0 +1,39 @@
+// The recorder's command line: the program's own arguments, the frames wanted and
+// where they go.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/record/frame_picture.h"
+
+struct RecordOptions {
+  std::vector<std::string> arguments;  // the program's command line (normally one base name)
+  std::set<uint32_t> frames;           // --frame N, each on its own
+  bool ranged = false;                 // --from N --to M
+  uint32_t from = 0, to = 0, step = 1;
+  std::string prefix;  // --out PREFIX: PREFIX-N.png
+  std::string gifPath;
+  bool indexedPng = false, force = false;
+  FrameSize size;
+  unsigned jobs = 1;
+
+  // Frame `frame` belongs to the range, at its step.
+  bool inRange(uint32_t frame) const {
+    return ranged && frame >= from && frame <= to && (frame - from) % step == 0;
+  }
+  // The frames the run exports, as the progress bar counts them.
+  uint64_t framesExported() const {
+    return ranged ? (uint64_t{to} - from) / step + 1 : frames.size();
+  }
+};
+
+// The usage's first lines, for its errors.
+extern const char* const kRecordSynopsis;
+
+// Reads the command line into `options`. Returns -1 when the run goes on, or the
+// status to exit with at once: after --help or --version, or a bad command line
+// (64, with the problem said on standard error).
+int parseRecordOptions(int argc, char** argv, RecordOptions& options);

@@ -1,0 +1,83 @@
+#include "tools/record/record_report.h"
+
+#include <cstdio>
+#include <string>
+
+#include "tools/common/tool_process.h"
+
+namespace {
+
+std::string megabytes(uint64_t bytes) {
+  char text[32];
+  if (bytes >= 100'000)
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  else
+    std::snprintf(text, sizeof text, "%.1f kB", static_cast<double>(bytes) / 1e3);
+  return text;
+}
+
+// With no frame asked for, a run that never reaches the zoom has missed nothing.
+bool everyFrameDrawn(const RecordOptions& o, const ZoomSession& session) {
+  bool drawn = session.zoomStarted || (o.frames.empty() && !o.ranged);
+  for (uint32_t frame : o.frames) drawn = drawn && frame <= session.framesDrawn;
+  if (o.ranged) drawn = drawn && o.to <= session.framesDrawn;
+  return drawn;
+}
+
+void reportMissing(const RecordOptions& o, const ZoomSession& session) {
+  for (uint32_t frame : o.frames)
+    if (frame > session.framesDrawn || !session.zoomStarted)
+      std::fprintf(stderr, "vistador-record: frame %u was not drawn: the program ended before it\n",
+                   frame);
+  if (o.ranged && (o.to > session.framesDrawn || !session.zoomStarted))
+    std::fprintf(stderr,
+                 "vistador-record: frames %u to %u were not all drawn: the program ended before\n",
+                 o.from, o.to);
+}
+
+void reportWritten(const RecordOptions& o, const FrameWriter& writer, const GifAnimation& gif) {
+  if (!o.gifPath.empty())
+    std::fprintf(stderr, "vistador-record: wrote %s: %llu frames, %s\n", o.gifPath.c_str(),
+                 static_cast<unsigned long long>(gif.framesAdded()),
+                 megabytes(gif.bytesWritten()).c_str());
+  if (writer.picturesWritten() == 1)
+    std::fprintf(stderr, "vistador-record: wrote %s: %s\n", writer.firstPicture().c_str(),
+                 megabytes(writer.pictureBytes()).c_str());
+  else if (writer.picturesWritten() > 1)
+    std::fprintf(stderr, "vistador-record: wrote %llu pictures, %s ... %s: %s\n",
+                 static_cast<unsigned long long>(writer.picturesWritten()),
+                 writer.firstPicture().c_str(), writer.lastPicture().c_str(),
+                 megabytes(writer.pictureBytes()).c_str());
+}
+
+}  // namespace
+
+int finishRecording(const RecordOptions& o, const ZoomSession& session, const FrameWriter& writer,
+                    GifAnimation& gif, int status) {
+  if (writer.failed()) return kCannotWrite;
+  const bool allDrawn = everyFrameDrawn(o, session);
+  if (session.gaveUp) {
+    std::fprintf(stderr,
+                 allDrawn ? "vistador-record: the program did not end within %.0f seconds of "
+                            "the PC's time after the last frame: stopped it\n"
+                          : "vistador-record: no frame came within %.0f seconds of the PC's "
+                            "time: the program stopped drawing; gave up\n",
+                 session.patience);
+  }
+  if (!allDrawn) {
+    gif.abandon();
+    reportMissing(o, session);
+    if (session.gaveUp) status = kProgramHung;
+    if (status == 0) status = kNotAllDrawn;
+  } else {
+    std::string error;
+    if (!o.gifPath.empty() && !gif.finish(o.force, error)) {
+      std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
+      return kCannotWrite;
+    }
+    reportWritten(o, writer, gif);
+    if (session.gaveUp) status = kProgramHung;
+  }
+  if (!tool::standardStreamsWritten() && status == 0) status = tool::kOutputLost;
+  return status;
+}

@@ -1,0 +1,20 @@
+// The end of a recording: what it says on standard error and the status it ends
+// with.
+#pragma once
+
+#include "tools/record/frame_writer.h"
+#include "tools/record/gif_file.h"
+#include "tools/record/record_options.h"
+#include "tools/record/zoom_session.h"
+
+// Exit statuses of the tool's own (others are the program's; 64, a bad command
+// line, is usageError's; 74, lost output, tool::kOutputLost).
+inline constexpr int kNotAllDrawn = 1;
+inline constexpr int kProgramHung = 70;
+inline constexpr int kCannotWrite = 73;
+
+// After the run that ended with `status`: finishes the GIF when every frame asked
+// for was drawn (gives it up otherwise), says what was written or what is missing,
+// and returns the tool's status.
+int finishRecording(const RecordOptions& options, const ZoomSession& session,
+                    const FrameWriter& writer, GifAnimation& gif, int status);
