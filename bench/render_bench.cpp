@@ -25,8 +25,8 @@
 
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
-#include "pc.h"
-#include "target/zoom_rows.h"
+#include "machine/pc.h"
+#include "targets/pc/target/zoom_rows.h"
 #include "tools/record/zoom_session.h"
 
 namespace {
@@ -34,29 +34,29 @@ namespace {
 constexpr int64_t kBytesPerFrame = 110 * 321;
 constexpr uint32_t kFullCycleFrames = 24628;
 
-void renderFrames(benchmark::State& state, pc::core::ZoomRunCode code) {
+void renderFrames(benchmark::State& state, pc::zoom::ZoomRunCode code) {
   pc::powerOn();
   for (uint16_t i = 0; i < kTextureBufferSize; ++i)
     TextureBuffer[i] = static_cast<uint8_t>(i * 7 + (i >> 7));
   initViewSteps();
   startZoom();
-  pc::core::ZoomRunCode chosen = pc::core::zoomRunCode;
-  pc::core::zoomRunCode = code;
+  pc::zoom::ZoomRunCode chosen = pc::zoom::zoomRunCode;
+  pc::zoom::zoomRunCode = code;
   for (auto _ : state) {
     renderFrame();
     benchmark::ClobberMemory();
   }
-  pc::core::zoomRunCode = chosen;
+  pc::zoom::zoomRunCode = chosen;
   state.SetBytesProcessed(state.iterations() * kBytesPerFrame);
 }
 
 // The runs as the machine makes them on this processor.
-void BM_RenderFrame(benchmark::State& state) { renderFrames(state, pc::core::zoomRunCode); }
+void BM_RenderFrame(benchmark::State& state) { renderFrames(state, pc::zoom::zoomRunCode); }
 BENCHMARK(BM_RenderFrame);
 
 // The runs by table reads, as on a processor without SSSE3.
 void BM_RenderFrameTableReads(benchmark::State& state) {
-  renderFrames(state, pc::core::ZoomRunCode::tableReads);
+  renderFrames(state, pc::zoom::ZoomRunCode::tableReads);
 }
 BENCHMARK(BM_RenderFrameTableReads);
 
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   double fill = reporter.secondsPerIteration("BM_Memset35310");
-  const char* chosen = pc::core::byteShuffleAvailable() ? "SSSE3 byte shuffle" : "table reads";
+  const char* chosen = pc::zoom::byteShuffleAvailable() ? "SSSE3 byte shuffle" : "table reads";
   const std::pair<const char*, const char*> ratios[] = {
       {"BM_RenderFrame", chosen}, {"BM_RenderFrameTableReads", "table reads"}};
   for (const auto& [name, code] : ratios) {

@@ -139,17 +139,12 @@ TEST(DosFiles, ProgramsLeftOpenFilesCloseWhenItEnds) {
     if (::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(99);
     pc::powerOn();
     pc::setStandardOutput(output.descriptor());
-    int lines = 0;
-    pc::observers().consoleWrite = [&](std::string_view bytes) {
-      for (char byte : bytes) lines += byte == '\n';
-      if (lines == 13) pc::deliverKeyboardByte(0x39);
-    };
     for (int run = 0; run < 400; ++run) {
       const Case& c = cases[run % 2];
-      lines = 0;
+      test::pressSpaceAfterIntro();
       ::ftruncate(output.descriptor(), 0);
       ::lseek(output.descriptor(), 0, SEEK_SET);
-      int status = pc::runProgram({c.base});
+      int status = pc::runProgram(pc::kVistador, {c.base});
       std::string expected = test::crlf(test::introLines(c.base)) + test::crlf({c.report});
       if (status != 100 || output.text() != expected) {
         std::fprintf(stderr, "run %d: status %d, output:\n%s\n", run, status,

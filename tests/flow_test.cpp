@@ -152,7 +152,7 @@ TEST_F(FlowRun, EscHeldWhenSpaceGoesDownEndsWithoutAFrame) {
   bool zoomStarted = false;
   pc::observers().portWrite = [&](uint16_t port, uint8_t) { zoomStarted |= port == 0x3D5; };
   pc::fillVideoMemory(0x5A);
-  int status = pc::runProgram({base});
+  int status = pc::runProgram(pc::kVistador, {base});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output.text(), crlf(test::introLines(base)) + kClosing);
   EXPECT_TRUE(zoomStarted);
@@ -197,7 +197,6 @@ TEST_F(FlowRun, ShortPaletteLeavesRegisterZeroAsItWas) {
   Bytes palette = test::patternPalette();
   palette.pop_back();
   dir.write("pic.pal", palette);
-  test::pressSpaceAfterIntro();
   // The colours as the last palette write left them, before the stop resets them.
   pc::Colour registerZero{}, registerFifty{}, registerLast{};
   pc::observers().portWrite = [&](uint16_t, uint8_t) {
@@ -205,16 +204,17 @@ TEST_F(FlowRun, ShortPaletteLeavesRegisterZeroAsItWas) {
     registerFifty = pc::colourRegister(50);
     registerLast = pc::colourRegister(255);
   };
-  EXPECT_EQ(pc::runProgram({base}), 100);
+  test::pressSpaceAfterIntro();
+  EXPECT_EQ(pc::runProgram(pc::kVistador, {base}), 100);
   EXPECT_EQ(registerZero, (pc::Colour{0, 0, 0}));  // mode 13h's black, untouched
   EXPECT_EQ(registerFifty, (pc::Colour{49, (49 + 21) % 64, 49 * 5 % 64}));
   EXPECT_EQ(registerLast, (pc::Colour{254 % 64, (254 + 21) % 64, 254 * 5 % 64}));
 }
 
 TEST_F(FlowRun, PictureRemovedAfterTheExistenceTestFailsToOpen) {
-  test::pressSpaceAfterIntro();
   pc::observers().vectorSet = [&](uint8_t) { std::filesystem::remove(base + ".vga"); };
-  EXPECT_EQ(pc::runProgram({base}), 2);
+  test::pressSpaceAfterIntro();
+  EXPECT_EQ(pc::runProgram(pc::kVistador, {base}), 2);
   EXPECT_EQ(output.text(),
             crlf(test::introLines(base)) + crlf({"Runtime error 002 at 0002:0020."}));
   expectMachineGivenBack();

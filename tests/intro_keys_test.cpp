@@ -29,34 +29,37 @@ TEST(IntroKeys, AKeyHeldThroughTheWaitKeepsTheIntroUntilSpace) {
     pc::powerOn();
     pc::setStandardOutput(output.descriptor());
 
-    std::atomic<int> lines{0};
-    std::atomic<bool> spaceSent{false}, graphicsBeforeSpace{false}, zoomBeforeSpace{false};
-    std::atomic<bool> zoomStarted{false}, ended{false};
+    std::atomic<bool> introWritten{false}, spaceSent{false}, graphicsBeforeSpace{false};
+    std::atomic<bool> zoomBeforeSpace{false}, zoomStarted{false}, ended{false};
     std::atomic<uint32_t> frames{0};
-    pc::observers().consoleWrite = [&](std::string_view) { ++lines; };
-    pc::observers().videoMode = [&](uint8_t mode) {
-      if (mode == 0x13 && !spaceSent) graphicsBeforeSpace = true;
-    };
+    // Any CRT controller write before Space is a zoom started too early, in
+    // whatever mode.
     pc::observers().portWrite = [&](uint16_t port, uint8_t) {
-      if (port != 0x3D5) return;
-      zoomStarted = true;
-      if (!spaceSent) zoomBeforeSpace = true;
+      if (port == pc::kCrtcDataPort && !spaceSent) zoomBeforeSpace = true;
     };
-    pc::observers().videoWatch = [&](uint16_t) {
-      if (++frames == c.framesAfterSpace) pc::deliverKeyboardByte(0x01);
+    watch::PhaseWatcher watcher;
+    watch::Phases phases;
+    phases.introWritten = [&] { introWritten = true; };
+    phases.modeSet = [&](uint8_t mode) {
+      if (mode == pc::kMode13h && !spaceSent) graphicsBeforeSpace = true;
     };
-    pc::watchVideoOffset(34879);
+    phases.zoomStarted = [&] { zoomStarted = true; };
+    phases.frameEnded = [&](uint32_t frame) {
+      frames = frame;
+      if (frame == c.framesAfterSpace) pc::deliverKeyboardByte(0x01);
+    };
+    watcher.attach(std::move(phases));
 
     int status = -1;
     std::thread program([&] {
-      status = pc::runProgram({base});
+      status = pc::runProgram(pc::kVistador, {base});
       ended = true;
     });
     auto waitFor = [&](auto condition) {
       while (!condition() && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return condition();
     };
-    ASSERT_TRUE(waitFor([&] { return lines >= 13; }));
+    ASSERT_TRUE(waitFor([&] { return introWritten.load(); }));
     if (c.make == 0x1D) {
       ASSERT_TRUE(pc::deliverKeyboardByte(0xE0));
     }
@@ -65,7 +68,7 @@ TEST(IntroKeys, AKeyHeldThroughTheWaitKeepsTheIntroUntilSpace) {
     uint64_t halts = pc::processorHalts();
     EXPECT_TRUE(waitFor([&] { return pc::processorHalts() > halts + 5; }));
     EXPECT_FALSE(ended.load());
-    EXPECT_EQ(pc::videoMode(), 0x02);
+    EXPECT_EQ(pc::videoMode(), pc::kTextMode);
     spaceSent = true;
     pc::deliverKeyboardByte(0x39);
     program.join();
@@ -78,8 +81,6 @@ TEST(IntroKeys, AKeyHeldThroughTheWaitKeepsTheIntroUntilSpace) {
     EXPECT_EQ(output.text(),
               test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n");
     EXPECT_EQ(pc::interruptVector(9), pc::kBiosKeyboardHandler);
-    pc::observers() = {};
-    pc::watchVideoOffset(-1);
   }
 }
 

@@ -1,5 +1,5 @@
 // The keyboard's table of keys by position, as the window and the page find them.
-#include "keyboard_keys.h"
+#include "shells/devices/keyboard_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(KeyboardKeys, BrowserPlacesSendTheirSetOneBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    int key = keyWithCode(c.code);
+    KeyIndex key = keyWithCode(c.code);
     EXPECT_EQ(bytes(pressBytes(key)), c.press);
     EXPECT_EQ(bytes(releaseBytes(key)), c.release);
   }
@@ -47,8 +47,8 @@ TEST(KeyboardKeys, UsagesAndPlaceNamesAreOneKeyEach) {
     SCOPED_TRACE(k.code);
     EXPECT_TRUE(usages.insert(k.usage).second);
     EXPECT_TRUE(codes.insert(k.code).second);
-    EXPECT_EQ(keyWithUsage(k.usage), key);
-    EXPECT_EQ(keyWithCode(k.code), key);
+    EXPECT_EQ(keyWithUsage(k.usage), KeyIndex{key});
+    EXPECT_EQ(keyWithCode(k.code), KeyIndex{key});
   }
 }
 

@@ -86,16 +86,15 @@ RunResult runPlain(const std::vector<std::string>& arguments) {
   CapturedOutput output;
   pc::powerOn();
   pc::setStandardOutput(output.descriptor());
-  int status = pc::runProgram(arguments);
+  int status = pc::runProgram(pc::kVistador, arguments);
   return RunResult{status, output.text(), 0};
 }
 
 void pressSpaceAfterIntro() {
-  auto lines = std::make_shared<int>(0);
-  pc::observers().consoleWrite = [lines](std::string_view bytes) {
-    for (char byte : bytes) *lines += byte == '\n';
-    if (*lines == 13) pc::deliverKeyboardByte(0x39);
-  };
+  // One watcher for the whole process, never destroyed: the machine's observers
+  // that it installs are cleared at each test's end.
+  static auto* watcher = new watch::PhaseWatcher;
+  watcher->attach({.introWritten = [] { pc::deliverKeyboardByte(0x39); }});
 }
 
 void ProgramTest::SetUp() {

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "machine/pc.h"
+#include "targets/pc/vistador_program.h"
 #include "tests/captured_output.h"
-#include "pc.h"
 #include "tests/program_texts.h"
 #include "tools/record/zoom_session.h"
+#include "watcher/phase_watcher.h"
 
 namespace test {
 
@@ -59,7 +61,8 @@ RunResult runZoom(const std::vector<std::string>& arguments, uint32_t frames = 1
 // standard output captured, on a freshly powered-on machine.
 RunResult runPlain(const std::vector<std::string>& arguments);
 
-// Presses Space (make code only) once the 13 intro lines are written.
+// Presses Space (make code only) once the intro is written. Observers set before
+// it are kept; set none after it but clockCheckIn.
 void pressSpaceAfterIntro();
 
 // A program run as a child process of the test.

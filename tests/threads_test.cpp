@@ -20,15 +20,15 @@ void waitFor(Condition condition) {
 }
 
 TEST_F(KeysFromAnotherThreadRun, SpaceThenEscRunTheWholeProgram) {
-  std::atomic<int> lines{0};
+  std::atomic<bool> introWritten{false};
   std::atomic<uint64_t> frames{0};
-  pc::observers().consoleWrite = [&](std::string_view) { ++lines; };
-  pc::observers().videoWatch = [&](uint16_t) { ++frames; };
-  pc::watchVideoOffset(34879);
+  watch::PhaseWatcher watcher;
+  watcher.attach({.introWritten = [&] { introWritten = true; },
+                  .frameEnded = [&](uint32_t frame) { frames = frame; }});
 
   std::atomic<int> status{-1};
-  std::thread program([&] { status = pc::runProgram({base}); });
-  waitFor([&] { return lines == 13; });
+  std::thread program([&] { status = pc::runProgram(pc::kVistador, {base}); });
+  waitFor([&] { return introWritten.load(); });
   // A tap while the program waits is seen only if it lasts until a poll: hold it.
   ASSERT_TRUE(pc::deliverKeyboardByte(0x39));
   waitFor([&] { return frames >= 3; });
@@ -55,17 +55,17 @@ TEST_F(KeysFromAnotherThreadRun, SpaceThenEscRunTheWholeProgram) {
 }
 
 TEST_F(KeysFromAnotherThreadRun, AWaitingProgramHaltsAndWakesOnAKey) {
-  std::atomic<int> lines{0};
-  pc::observers().consoleWrite = [&](std::string_view) { ++lines; };
-  std::atomic<bool> graphics{false};
-  pc::observers().videoMode = [&](uint8_t mode) {
-    if (mode == 0x13) {
-      graphics = true;
-      pc::deliverKeyboardByte(0x01);  // Esc down as the zoom starts: no frame
-    }
-  };
-  std::thread program([&] { pc::runProgram({base}); });
-  waitFor([&] { return lines == 13; });
+  std::atomic<bool> introWritten{false}, graphics{false};
+  watch::PhaseWatcher watcher;
+  watcher.attach({.introWritten = [&] { introWritten = true; },
+                  .modeSet =
+                      [&](uint8_t mode) {
+                        if (mode != pc::kMode13h) return;
+                        graphics = true;
+                        pc::deliverKeyboardByte(0x01);  // Esc down as the zoom starts: no frame
+                      }});
+  std::thread program([&] { pc::runProgram(pc::kVistador, {base}); });
+  waitFor([&] { return introWritten.load(); });
   // While the program waits for Space its processor halts until the next
   // interrupt instead of spinning a host core.
   uint64_t halts = pc::processorHalts();
@@ -89,16 +89,16 @@ TEST_F(KeysFromAnotherThreadRun, SpaceTappedBeforeTheWaitIsNotSeen) {
   int modeSets = 0;
   pc::observers().videoMode = [&](uint8_t mode) {
     ++modeSets;
-    if (mode == 0x13) pc::deliverKeyboardByte(0x01);  // Esc, so the run ends after Space
+    if (mode == pc::kMode13h) pc::deliverKeyboardByte(0x01);  // Esc, so the run ends after Space
   };
   // The wait is still on when the program halts for a key: press Space for real.
   std::thread presser([&] {
     while (pc::keyboardInterruptsTaken() < 4) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(pc::videoMode(), 0x02);
+    EXPECT_EQ(pc::videoMode(), pc::kTextMode);
     pc::deliverKeyboardByte(0x39);
   });
-  int status = pc::runProgram({base});
+  int status = pc::runProgram(pc::kVistador, {base});
   presser.join();
   EXPECT_TRUE(escTapped);
   EXPECT_EQ(status, 0);

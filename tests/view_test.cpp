@@ -8,8 +8,8 @@
 #include "app/program_state.h"
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
+#include "machine/bus.h"
 #include "tests/support.h"
-#include "target/machine_core.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ TEST_F(Zoom, AFrameWritesItsOffsetsInOrderAndNoOthers) {
   for (int entry = 0; entry < kTextureBufferSize; ++entry) TextureBuffer[entry] = 0;
   pc::fillVideoMemory(0xAA);
   std::vector<uint64_t> hits;
-  pc::observers().videoWatch = [&](uint16_t) { hits.push_back(pc::core::processorWork); };
-  uint64_t before = pc::core::processorWork;
+  pc::observers().videoWatch = [&](uint16_t) { hits.push_back(pc::bus::processorWork); };
+  uint64_t before = pc::bus::processorWork;
   pc::watchVideoOffset(65215);
   renderFrame();
   pc::watchVideoOffset(34879);

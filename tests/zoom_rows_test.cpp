@@ -2,7 +2,7 @@
 // against the renderer's algorithm written out one sample at a time: every frame
 // of the view's cycle byte for byte, with each way the machine can make a run and
 // with the core's own loop; the work the rows count; a frame torn at a row.
-#include "target/zoom_rows.h"
+#include "targets/pc/target/zoom_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 
 #include "app/program_state.h"
 #include "assets/texture_buffer.h"
-#include "display/plain_zoom_rows.h"
 #include "display/view_window.h"
+#include "machine/bus.h"
+#include "platform/plain_zoom_rows.h"
 #include "tests/support.h"
-#include "target/machine_core.h"
 
 namespace {
 
-using pc::core::ZoomRunCode;
+using pc::zoom::ZoomRunCode;
 
 constexpr int kCycleFrames = 24628;
 constexpr uint64_t kWritesPerFrame = 110 * 321;
@@ -53,7 +53,7 @@ std::vector<uint8_t> displayMemory() {
 // The first offset where display memory differs from `expected`, -1 for none.
 int firstDifference(const std::vector<uint8_t>& expected) {
   // One thread only here: the atomic bytes can be compared as plain ones.
-  const auto* shown = reinterpret_cast<const uint8_t*>(pc::core::videoBytes);
+  const auto* shown = reinterpret_cast<const uint8_t*>(pc::bus::videoBytes);
   if (std::memcmp(shown, expected.data(), expected.size()) == 0) return -1;
   int offset = 0;
   while (shown[offset] == expected[offset]) ++offset;
@@ -77,7 +77,7 @@ class ZoomRowsTest : public ::testing::Test {
     initViewSteps();
     startZoom();
   }
-  void TearDown() override { pc::core::zoomRunCode = savedCode_; }
+  void TearDown() override { pc::zoom::zoomRunCode = savedCode_; }
 
   // Every frame of the cycle drawn by `draw`, checked against the reference.
   template <typename Draw>
@@ -94,7 +94,7 @@ class ZoomRowsTest : public ::testing::Test {
   }
 
  private:
-  ZoomRunCode savedCode_ = pc::core::zoomRunCode;
+  ZoomRunCode savedCode_ = pc::zoom::zoomRunCode;
 };
 
 TEST_F(ZoomRowsTest, EveryFrameOfTheCycleIsThePlainLoopsWithEitherRunCode) {
@@ -105,11 +105,11 @@ TEST_F(ZoomRowsTest, EveryFrameOfTheCycleIsThePlainLoopsWithEitherRunCode) {
   for (const Case& c : {Case{"table reads", ZoomRunCode::tableReads},
                         Case{"byte shuffle", ZoomRunCode::byteShuffle}}) {
     SCOPED_TRACE(c.name);
-    if (c.code == ZoomRunCode::byteShuffle && !pc::core::byteShuffleAvailable()) {
+    if (c.code == ZoomRunCode::byteShuffle && !pc::zoom::byteShuffleAvailable()) {
       std::printf("no SSSE3 on this processor: the byte shuffle is not checked\n");
       continue;
     }
-    pc::core::zoomRunCode = c.code;
+    pc::zoom::zoomRunCode = c.code;
     initViewSteps();
     startZoom();
     checkWholeCycle([] { renderFrame(); });
@@ -145,10 +145,10 @@ TEST_F(ZoomRowsTest, ARowFromAnyStartLandsOnItsOffsets) {
     std::vector<uint8_t> expected = displayMemory();
     for (int k = 0; k < kSamplesPerRenderRow; ++k)
       expected[static_cast<uint16_t>(start + k)] = textureRow[columns[k]];
-    uint64_t before = pc::core::processorWork;
+    uint64_t before = pc::bus::processorWork;
     ZoomRows(columns).draw(start, textureRow);
     EXPECT_EQ(firstDifference(expected), -1);
-    EXPECT_EQ(pc::core::processorWork - before, 321u);
+    EXPECT_EQ(pc::bus::processorWork - before, 321u);
   }
 }
 
@@ -168,15 +168,15 @@ TEST_F(ZoomRowsTest, RowsCountTheirWorkAndAFrameCanBeSeenTorn) {
   uint64_t workSeen = 0;
   pc::observers().videoWatch = [&](uint16_t) {
     seen = displayMemory();
-    workSeen = pc::core::processorWork;
+    workSeen = pc::bus::processorWork;
   };
   pc::watchVideoOffset(kWatched);
-  uint64_t before = pc::core::processorWork;
+  uint64_t before = pc::bus::processorWork;
   renderFrame();
   pc::watchVideoOffset(-1);
   pc::observers() = {};
 
-  EXPECT_EQ(pc::core::processorWork - before, kWritesPerFrame);
+  EXPECT_EQ(pc::bus::processorWork - before, kWritesPerFrame);
   EXPECT_EQ(workSeen - before, 41 * 321u);
   ASSERT_FALSE(seen.empty());
   // Screen rows 0..39 are new, but for the last byte of row 39, which sample 0 of

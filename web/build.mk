@@ -14,16 +14,18 @@ CXX_WEB ?= clang++
 WASM_OPT ?= wasm-opt
 
 CORE := $(wildcard src/app/*.cpp src/assets/*.cpp src/display/*.cpp src/keyboard/*.cpp)
-MACHINE := $(wildcard src/machine/*.cpp) src/devices/keyboard_keys.cpp src/devices/monitor_picture.cpp \
-  src/devices/screen_tracker.cpp
-SHELL_SOURCES := $(wildcard src/platform/web/*.cpp)
+MACHINE := $(wildcard src/machine/*.cpp src/targets/pc/*.cpp src/watcher/*.cpp) \
+  src/shells/devices/keyboard_keys.cpp src/shells/devices/monitor_picture.cpp \
+  src/shells/devices/screen_tracker.cpp
+SHELL_SOURCES := $(wildcard src/shells/page/*.cpp)
 
 TARGET_FLAGS := --target=wasm32-wasi --sysroot=/usr
 COMMON_FLAGS := $(TARGET_FLAGS) -std=c++20 -O2 -fno-exceptions -fno-rtti \
   -Wall -Wextra -Wpedantic -Wshadow -Werror -MMD -MP
 # The core as on every target: freestanding; its target headers are the simulated PC's.
-CORE_FLAGS := $(COMMON_FLAGS) -ffreestanding -Isrc -Isrc/machine
-MACHINE_FLAGS := $(COMMON_FLAGS) -Isrc -Isrc/machine -Isrc/devices -Isrc/platform/web -I$(GENERATED)
+CORE_FLAGS := $(COMMON_FLAGS) -ffreestanding -Isrc -Isrc/targets/pc
+# shell_lock.h is the page's; text_font.h comes from the host build.
+MACHINE_FLAGS := $(COMMON_FLAGS) -Isrc -Isrc/targets/pc -Isrc/shells/page -I$(GENERATED)
 
 # The converter's work after decoding, the same library as vistador-convert's.
 CONVERTER := $(wildcard tools/convert/pipeline/*.cpp)
@@ -67,7 +69,7 @@ $(WORK)/obj/%.cpp.o: %.cpp web/build.mk
 	@mkdir -p $(dir $@)
 	$(CXX_WEB) $(call flags_for,$<) -c $< -o $@
 
-$(WORK)/obj/src/devices/monitor_picture.cpp.o: $(GENERATED)/text_font.h
+$(WORK)/obj/src/shells/devices/monitor_picture.cpp.o: $(GENERATED)/text_font.h
 
 $(OUT)/%: web/%
 	@mkdir -p $(dir $@)

@@ -72,7 +72,6 @@
       if (this.ended) return;  // a newer run came while this one was starting
       this.exports = instance.exports;
       this.exports._initialize();
-      this.stack = this.exports.vistador_suspended_stack();
       const text = this.exports.vistador_text_buffer();
       const encoder = new TextEncoder();
       let at = 0;
@@ -83,6 +82,7 @@
         buffer[at + bytes.length] = 0;
         at += bytes.length + 1;
       }
+      this.exports.vistador_prepare(this.args.length);
       this.enter();
     }
 
@@ -94,11 +94,12 @@
       return new DataView(this.memory().buffer);
     }
 
-    // Runs the program until it waits or leaves; also resumes a waiting program.
+    // Runs the program until it waits or leaves; also resumes a waiting program
+    // once its rewind has begun.
     enter() {
       this.generation++;
       try {
-        this.exports.vistador_run(this.args.length);
+        this.exports.vistador_continue();
       } catch (error) {
         if (error instanceof ProgramLeft) {
           this.end(error.status);
@@ -131,9 +132,7 @@
         this.exports.asyncify_stop_rewind();
         return;
       }
-      const view = this.view();
-      view.setUint32(this.stack, this.stack + 8, true);
-      view.setUint32(this.stack + 4, this.stack + 64 * 1024, true);
+      this.stack = this.exports.vistador_suspended_stack();
       this.exports.asyncify_start_unwind(this.stack);
       this.waiting = {kind, timer: null, until: performance.now() + (milliseconds || 0)};
       if (kind === 'pause') this.schedule();
@@ -436,7 +435,10 @@
     if (scale === shownScale && cursorShown === lastCursor && run.generation === shownGeneration) return;
     lastCursor = cursorShown;
     shownGeneration = run.generation;
-    const pixels = run.exports.vistador_monitor(scale, cursorShown ? 1 : 0);
+    // One call composes the changed rows; its answer says where they are.
+    const answer = run.exports.vistador_monitor(scale, cursorShown ? 1 : 0);
+    const drawing = new DataView(run.memory().buffer, answer, 48);
+    const pixels = drawing.getUint32(0, true), runs = drawing.getInt32(12, true);
     if (scale !== shownScale) {
       const ratio = window.devicePixelRatio || 1;
       elements.monitor.width = MONITOR_WIDTH * scale;
@@ -445,15 +447,14 @@
       elements.monitor.style.height = `${MONITOR_HEIGHT * scale / ratio}px`;
       shownScale = scale;
     }
-    if (pixels === 0) return;
-    const width = MONITOR_WIDTH * scale, height = MONITOR_HEIGHT * scale;
+    if (runs === 0) return;
+    const width = drawing.getInt32(4, true), height = drawing.getInt32(8, true);
     const bytes = new Uint8ClampedArray(run.memory().buffer, pixels, width * height * 4);
     const image = new ImageData(bytes, width, height);
     // Only the rows that changed (a blink of the cursor changes a few).
-    const runs = run.exports.vistador_changed_runs();
     for (let i = 0; i < runs; i++) {
-      monitorContext.putImageData(image, 0, 0, 0, run.exports.vistador_changed_first_row(i), width,
-                                  run.exports.vistador_changed_row_count(i));
+      monitorContext.putImageData(image, 0, 0, 0, drawing.getInt32(16 + 4 * i, true), width,
+                                  drawing.getInt32(32 + 4 * i, true));
     }
     hooks.drawnFrames++;
     if (hooks.introDrawnAt === null && run.output.includes('Press Space to continue.'))

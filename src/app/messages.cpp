@@ -19,6 +19,9 @@ constexpr const char* kIntroHead[] = {
     "",
 };
 
+// The head, then the file name line and the line that asks for Space.
+static_assert(sizeof kIntroHead / sizeof kIntroHead[0] + 2 == kIntroLineCount);
+
 }  // namespace
 
 void writeUsage() {

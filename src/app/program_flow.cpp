@@ -16,8 +16,6 @@ MachineTakeover takeover;
 
 namespace {
 
-constexpr uint8_t kTextMode = 0x02;
-constexpr uint8_t kGraphicsMode = 0x13;
 constexpr uint8_t kScanEsc = 0x01;
 constexpr uint8_t kScanSpace = 0x39;
 

@@ -1,6 +1,7 @@
 #include "app/program_state.h"
 
 #include "app/program_flow.h"
+#include "assets/loop_counters.h"
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
 #include "keyboard/keyboard_hook.h"

@@ -1,6 +1,7 @@
 #include "assets/image_file.h"
 
 #include "app/io_check.h"
+#include "assets/loop_counters.h"
 #include "assets/texture_buffer.h"
 #include "platform/dos.h"
 

@@ -1,7 +1,7 @@
 #include "assets/palette_file.h"
 
 #include "app/io_check.h"
-#include "assets/texture_buffer.h"
+#include "assets/loop_counters.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
 

@@ -1,5 +1,6 @@
 #include "assets/preview.h"
 
+#include "assets/loop_counters.h"
 #include "assets/texture_buffer.h"
 #include "platform/video_memory.h"
 

@@ -12,7 +12,3 @@ inline constexpr uint16_t kTextureBufferSize = 16902;
 inline constexpr uint16_t kMaxPixelBytes = kTextureBufferSize - 1;
 
 extern uint8_t TextureBuffer[kTextureBufferSize];
-
-// The counters of the loader and preview loops, shared by loops that never run at once.
-extern uint16_t loopI;
-extern uint16_t loopJ;

@@ -15,13 +15,10 @@
 // columns are worked out once, and each row only picks its texture row.
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
+#include "display/zoom_frame.h"
 #include "platform/zoom_rows.h"
 
 namespace {
-constexpr uint16_t kRenderRows = 110;
-constexpr uint16_t kFirstRowStart = 65215;  // -321 modulo 65,536
-constexpr uint16_t kRowStep = 320;
-
 uint8_t frameColumns[kSamplesPerRenderRow];
 }  // namespace
 

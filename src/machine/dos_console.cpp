@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cerrno>
 
-#include "dos_errors.h"
-#include "machine.h"
-#include "pc.h"
-#include "platform/dos.h"
+#include "machine/dos_errors.h"
+#include "machine/machine.h"
+#include "machine/pc.h"
+#include "machine/processor_side.h"
 
 namespace pc {
 namespace {
@@ -46,12 +46,12 @@ uint16_t writeAll(int descriptor, const char* bytes, size_t count) {
 }
 
 }  // namespace
-}  // namespace pc
 
-uint16_t writeStandardOutput(const char* bytes, uint16_t count) {
-  uint16_t error = pc::writeAll(pc::outputDescriptor.load(), bytes, count);
-  std::string_view text(bytes, count);
-  if (pc::videoMode() != 0x13) pc::internal::putTextBytes(text);
-  if (auto& observer = pc::observers().consoleWrite) observer(text);
+uint16_t dos::writeStandardOutput(std::string_view bytes) {
+  uint16_t error = writeAll(outputDescriptor.load(), bytes.data(), bytes.size());
+  if (videoMode() != kMode13h) internal::putTextBytes(bytes);
+  if (auto& observer = observers().consoleWrite) observer(bytes);
   return error;
 }
+
+}  // namespace pc

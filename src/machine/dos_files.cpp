@@ -16,19 +16,19 @@
 #include <cerrno>
 #include <string>
 
-#include "dos_errors.h"
-#include "machine.h"
-#include "platform/dos.h"
+#include "machine/dos_errors.h"
+#include "machine/machine.h"
+#include "machine/processor_side.h"
 
 namespace pc {
 namespace {
 
-constexpr FileHandle kFirstFileHandle = 5;
+constexpr uint16_t kFirstFileHandle = 5;
 constexpr int kFileHandles = 15;
 // The host descriptor behind each of the program's handles, -1 when free.
 int openDescriptors[kFileHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-int descriptorOf(FileHandle handle) {
+int descriptorOf(uint16_t handle) {
   if (handle < kFirstFileHandle || handle >= kFirstFileHandle + kFileHandles) return -1;
   return openDescriptors[handle - kFirstFileHandle];
 }
@@ -55,71 +55,72 @@ void closeProgramFiles() {
 }
 
 }  // namespace internal
-}  // namespace pc
 
-uint16_t fileOpenRead(const char* name, uint8_t length, FileHandle& handle) {
-  std::string path(name, length);
-  if (path.find('\0') != std::string::npos) return pc::kPathNotFound;
+uint16_t dos::openRead(std::string_view name, uint16_t& handle) {
+  std::string path(name);
+  if (path.find('\0') != std::string::npos) return kPathNotFound;
   int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
     int error = errno;
-    return error == ENOENT ? pc::missingNameError(path) : pc::dosErrorFromErrno(error);
+    return error == ENOENT ? missingNameError(path) : dosErrorFromErrno(error);
   }
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
-    return pc::kAccessDenied;
+    return kAccessDenied;
   }
-  for (int slot = 0; slot < pc::kFileHandles; ++slot) {
-    if (pc::openDescriptors[slot] < 0) {
-      pc::openDescriptors[slot] = descriptor;
-      handle = static_cast<FileHandle>(pc::kFirstFileHandle + slot);
+  for (int slot = 0; slot < kFileHandles; ++slot) {
+    if (openDescriptors[slot] < 0) {
+      openDescriptors[slot] = descriptor;
+      handle = static_cast<uint16_t>(kFirstFileHandle + slot);
       return 0;
     }
   }
   ::close(descriptor);
-  return pc::kTooManyOpenFiles;
+  return kTooManyOpenFiles;
 }
 
-uint16_t fileSeek(FileHandle handle, uint32_t position) {
-  int descriptor = pc::descriptorOf(handle);
-  if (descriptor < 0) return pc::kInvalidHandle;
+uint16_t dos::seek(uint16_t handle, uint32_t position) {
+  int descriptor = descriptorOf(handle);
+  if (descriptor < 0) return kInvalidHandle;
   if (::lseek(descriptor, static_cast<off_t>(position), SEEK_SET) < 0)
-    return pc::dosErrorFromErrno(errno);
+    return dosErrorFromErrno(errno);
   return 0;
 }
 
-uint16_t fileSize(FileHandle handle, uint32_t& size) {
-  int descriptor = pc::descriptorOf(handle);
-  if (descriptor < 0) return pc::kInvalidHandle;
+uint16_t dos::size(uint16_t handle, uint32_t& bytes) {
+  int descriptor = descriptorOf(handle);
+  if (descriptor < 0) return kInvalidHandle;
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0) return pc::dosErrorFromErrno(errno);
+  if (::fstat(descriptor, &status) != 0) return dosErrorFromErrno(errno);
   // DOS sizes are 32 bits; a larger host file counts as the largest DOS file.
-  size = status.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(status.st_size);
+  bytes = status.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(status.st_size);
   return 0;
 }
 
-uint16_t fileRead(FileHandle handle, uint8_t* bytes, uint16_t count) {
-  int descriptor = pc::descriptorOf(handle);
-  if (descriptor < 0) return pc::kInvalidHandle;
+uint16_t dos::read(uint16_t handle, uint8_t* bytes, uint16_t count) {
+  int descriptor = descriptorOf(handle);
+  if (descriptor < 0) return kInvalidHandle;
   size_t got = 0;
   while (got < count) {
     ssize_t n = ::read(descriptor, bytes + got, count - got);
-    if (n == 0) return pc::kReadPastEnd;
+    if (n == 0) return kReadPastEnd;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return pc::dosErrorFromErrno(errno);
+      return dosErrorFromErrno(errno);
     }
     got += static_cast<size_t>(n);
   }
   return 0;
 }
 
-uint16_t fileClose(FileHandle handle) {
-  int descriptor = pc::descriptorOf(handle);
-  if (descriptor < 0) return pc::kInvalidHandle;
+uint16_t dos::close(uint16_t handle) {
+  int descriptor = descriptorOf(handle);
+  if (descriptor < 0) return kInvalidHandle;
   // The handle is free whatever the host says: a failed close leaves no descriptor.
-  pc::openDescriptors[handle - pc::kFirstFileHandle] = -1;
-  if (::close(descriptor) != 0 && errno != EINTR) return pc::dosErrorFromErrno(errno);
+  openDescriptors[handle - kFirstFileHandle] = -1;
+  if (::close(descriptor) != 0 && errno != EINTR) return dosErrorFromErrno(errno);
   return 0;
 }
+
+}  // namespace pc

@@ -7,12 +7,11 @@
 // calls the handler that vector 9 names, as the processor would between two
 // instructions of the program. The program's own handlers get far addresses in
 // the program's code segment when they are installed.
-#include "machine.h"
-#include "machine_shell.h"
-#include "pc.h"
-#include "platform/dos.h"
-#include "platform/ports.h"
-#include "target/machine_core.h"
+#include "machine/bus.h"
+#include "machine/machine.h"
+#include "machine/machine_shell.h"
+#include "machine/pc.h"
+#include "machine/processor_side.h"
 
 namespace pc {
 namespace {
@@ -45,8 +44,8 @@ FarAddress unpacked(uint32_t word) {
 // The system's handler: takes the byte, would turn make codes into characters for
 // the BIOS keyboard buffer, acknowledges the interrupt.
 void biosKeyboardInterrupt() {
-  biosBytes.push_back(inPort(0x60));
-  outPort(0x20, 0x20);
+  biosBytes.push_back(cpu::in(0x60));
+  cpu::out(0x20, 0x20);
 }
 
 InterruptHandler handlerAt(FarAddress address) {
@@ -56,7 +55,9 @@ InterruptHandler handlerAt(FarAddress address) {
   return slot < std::size(programHandlers) ? programHandlers[slot] : nullptr;
 }
 
-FarAddress addressOf(InterruptHandler handler) {
+}  // namespace
+
+FarAddress dos::handlerAddress(InterruptHandler handler) {
   shell::Hold lock(processorMutex);
   unsigned slot = 0;
   while (slot < std::size(programHandlers) && programHandlers[slot] != nullptr &&
@@ -66,8 +67,6 @@ FarAddress addressOf(InterruptHandler handler) {
   programHandlers[slot] = handler;
   return FarAddress{kProgramSegment, static_cast<uint16_t>(slot * 16)};
 }
-
-}  // namespace
 
 bool deliverKeyboardByte(uint8_t byte) {
   shell::Hold lock(processorMutex);
@@ -99,7 +98,7 @@ uint64_t keyboardInterruptsTaken() { return interruptsTaken.load(); }
 uint64_t endOfInterruptsReceived() { return endOfInterrupts.load(); }
 uint64_t processorHalts() { return halts.load(); }
 
-namespace core {
+namespace bus {
 
 void haltUntilInterrupt() {
   ++halts;
@@ -107,7 +106,7 @@ void haltUntilInterrupt() {
   if (auto& observer = observers().clockCheckIn) observer(true);
 }
 
-}  // namespace core
+}  // namespace bus
 
 namespace internal {
 
@@ -140,22 +139,14 @@ bool interruptPortRead(uint16_t port, uint8_t& value) {
 }
 
 }  // namespace internal
+
+FarAddress dos::vector(uint8_t number) { return interruptVector(number); }
+
+void dos::setVector(uint8_t number, FarAddress address) {
+  vectorTable[number].store(packed(address));
+  if (auto& observer = observers().vectorSet) observer(number);
+}
+
+void cpu::setInterruptFlag(bool enabled) { interruptFlag.store(enabled); }
+
 }  // namespace pc
-
-InterruptVector getInterruptVector(uint8_t number) {
-  pc::FarAddress address = pc::interruptVector(number);
-  return InterruptVector{address.offset, address.segment};
-}
-
-void setInterruptVector(uint8_t number, InterruptVector vector) {
-  pc::vectorTable[number].store(pc::packed(pc::FarAddress{vector.segment, vector.offset}));
-  if (auto& observer = pc::observers().vectorSet) observer(number);
-}
-
-void setInterruptVector(uint8_t number, InterruptHandler handler) {
-  pc::FarAddress address = pc::addressOf(handler);
-  setInterruptVector(number, InterruptVector{address.offset, address.segment});
-}
-
-void disableInterrupts() { pc::interruptFlag.store(false); }
-void enableInterrupts() { pc::interruptFlag.store(true); }

@@ -27,4 +27,7 @@ void resetConsole();
 // DOS closes the files a program left open when it ends.
 void closeProgramFiles();
 
+// Ends the running program as its user's quit (its Program::quit).
+[[noreturn]] void quitProgram();
+
 }  // namespace pc::internal

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell_lock.h"
+#include "shell_lock.h"  // by include path: the shell's own
 
 namespace pc::shell {
 

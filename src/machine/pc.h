@@ -15,11 +15,27 @@
 #include <string_view>
 #include <vector>
 
-#include "dac_level.h"
+#include "machine/dac_level.h"
 
 namespace pc {
 
 // ---- Power and running -------------------------------------------------------
+
+// A program the PC runs, as its shell hands it over: the machine knows nothing of
+// it but these.
+struct Program {
+  // Runs the program; it ends through DOS's exit (function 4Ch), never by returning.
+  void (*entry)();
+  // Puts every program-wide variable back to zero, as a fresh load of the program
+  // finds it.
+  void (*reset)();
+  // Ends the program at once as its user's quit, through DOS's exit: what the
+  // machine calls when its shell asks it to quit (requestQuit).
+  void (*quit)();
+};
+
+// One of the program's own interrupt handlers.
+using InterruptHandler = void (*)();
 
 // A fresh machine: text mode 2, the BIOS keyboard handler on interrupt 9,
 // interrupts enabled, empty logs, no observers, standard output on descriptor 1.
@@ -28,7 +44,7 @@ void powerOn();
 // Runs the program once with these arguments (its command line without the
 // program's name) on the calling thread and returns its exit status. The
 // program's variables start at zero on every run.
-int runProgram(const std::vector<std::string>& arguments);
+int runProgram(const Program& program, const std::vector<std::string>& arguments);
 
 // Where the program's standard output goes (default 1).
 void setStandardOutput(int descriptor);
@@ -39,10 +55,26 @@ void setStandardOutput(int descriptor);
 void setProcessorSpeed(double videoWritesPerSecond);
 inline constexpr double kIsaVgaWritesPerSecond = 1'250'000;
 
-// Asks the running program to end as if its user had quit: keyboard hook
-// removed, text mode, the closing line, status 0. Safe from any thread; the
-// program ends at its next poll of the keyboard or check-in of its clock.
+// Asks the running program to end as if its user had quit (its Program::quit:
+// for Vistador, keyboard hook removed, text mode, the closing line, status 0).
+// Safe from any thread; the program ends at its next poll of the keyboard or
+// check-in of its clock.
 void requestQuit();
+
+// For a shell that runs the program and its own work on one thread (the page,
+// whose calls come while the program waits): while one lives, the code that runs
+// is the shell's and not the program's, so its polls of shared memory and its
+// waits are not taken for the processor's.
+class ShellWork {
+ public:
+  ShellWork();
+  ~ShellWork();
+  ShellWork(const ShellWork&) = delete;
+  ShellWork& operator=(const ShellWork&) = delete;
+
+ private:
+  bool wasProgram_;
+};
 
 // ---- Observers (called on the thread that caused the event) ------------------
 
@@ -104,6 +136,23 @@ struct PortWrite {
 std::vector<PortWrite> portWrites();
 
 // ---- The adapter -------------------------------------------------------------
+
+// The video modes of the BIOS mode set that the adapter knows: the 80 x 25 text
+// screen, and the 320 x 200 screen of 256 colours.
+inline constexpr uint8_t kTextMode = 0x02;
+inline constexpr uint8_t kMode13h = 0x13;
+
+// The CRT controller's ports, and its maximum scan line register.
+inline constexpr uint16_t kCrtcIndexPort = 0x3D4;
+inline constexpr uint16_t kCrtcDataPort = 0x3D5;
+inline constexpr uint8_t kMaximumScanLine = 0x09;
+
+// The scan lines each row of display memory is shown on in mode 13h, as the
+// maximum scan line register says: bits 0-4 scan lines per row less one, bit 7
+// every scan line doubled.
+constexpr int scanLinesPerRow(uint8_t maximumScanLine) {
+  return ((maximumScanLine & 0x1F) + 1) * ((maximumScanLine & 0x80) ? 2 : 1);
+}
 
 struct Colour {
   uint8_t red, green, blue;  // DAC levels, 0..63

@@ -1,9 +1,8 @@
 // Port I/O: each port goes to the device that decodes it; every write is logged.
-#include "platform/ports.h"
-
-#include "machine.h"
-#include "machine_shell.h"
-#include "pc.h"
+#include "machine/machine.h"
+#include "machine/machine_shell.h"
+#include "machine/pc.h"
+#include "machine/processor_side.h"
 
 namespace pc {
 namespace {
@@ -26,19 +25,20 @@ void resetPorts() {
   log.clear();
 }
 }  // namespace internal
-}  // namespace pc
 
-uint8_t inPort(uint16_t port) {
+uint8_t cpu::in(uint16_t port) {
   uint8_t value = 0xFF;  // nothing decodes the port: the bus floats high
-  if (!pc::internal::interruptPortRead(port, value)) pc::internal::adapterPortRead(port, value);
+  if (!internal::interruptPortRead(port, value)) internal::adapterPortRead(port, value);
   return value;
 }
 
-void outPort(uint16_t port, uint8_t value) {
+void cpu::out(uint16_t port, uint8_t value) {
   {
-    pc::shell::Hold lock(pc::logMutex);
-    if (pc::log.size() < pc::kPortLogLimit) pc::log.push_back(pc::PortWrite{port, value});
+    shell::Hold lock(logMutex);
+    if (log.size() < kPortLogLimit) log.push_back(PortWrite{port, value});
   }
-  if (!pc::internal::interruptPortWrite(port, value)) pc::internal::adapterPortWrite(port, value);
-  if (auto& observer = pc::observers().portWrite) observer(port, value);
+  if (!internal::interruptPortWrite(port, value)) internal::adapterPortWrite(port, value);
+  if (auto& observer = observers().portWrite) observer(port, value);
 }
+
+}  // namespace pc

@@ -5,10 +5,10 @@
 // page was hidden) starts afresh instead of racing to catch up.
 #include <atomic>
 
-#include "app/program_flow.h"
-#include "machine_shell.h"
-#include "pc.h"
-#include "target/machine_core.h"
+#include "machine/bus.h"
+#include "machine/machine.h"
+#include "machine/machine_shell.h"
+#include "machine/pc.h"
 
 namespace pc {
 namespace {
@@ -19,7 +19,7 @@ uint64_t workAtBase;
 
 constexpr double kLargestLag = 0.050;
 
-static_assert(kWorkPerCheckIn == core::kWritesPerCheck,
+static_assert(kWorkPerCheckIn == bus::kWritesPerCheck,
               "a check-in stands for the writes between two");
 
 }  // namespace
@@ -27,22 +27,22 @@ static_assert(kWorkPerCheckIn == core::kWritesPerCheck,
 void setProcessorSpeed(double videoWritesPerSecond) {
   writesPerSecond.store(videoWritesPerSecond);
   baseTime = shell::secondsNow();
-  workAtBase = core::processorWork;
+  workAtBase = bus::processorWork;
 }
 
 void requestQuit() {
-  core::quitRequested.store(true);
+  bus::quitRequested.store(true);
   // A halted processor wakes as on an interrupt and sees the request.
   shell::interruptTaken();
 }
 
-namespace core {
+namespace bus {
 
 std::atomic<bool> quitRequested;
 
 void quitOnHostRequest() {
   quitRequested.store(false);
-  endProgramNow();
+  internal::quitProgram();
 }
 
 void paceProcessor() {
@@ -61,5 +61,5 @@ void paceProcessor() {
   }
 }
 
-}  // namespace core
+}  // namespace bus
 }  // namespace pc

@@ -1,17 +1,15 @@
-// Running the program: its command line, its exit, a fresh machine.
-#include <cstring>
+// Running a program: its command line, its exit, a fresh machine.
+#include <cstdlib>
 #include <string>
 
-#include "app/program_flow.h"
-#include "app/program_state.h"
-#include "machine.h"
-#include "machine_shell.h"
-#include "pc.h"
-#include "platform/dos.h"
-#include "target/machine_core.h"
+#include "machine/bus.h"
+#include "machine/machine.h"
+#include "machine/machine_shell.h"
+#include "machine/pc.h"
+#include "machine/processor_side.h"
 
 namespace pc {
-namespace core {
+namespace bus {
 uint64_t processorWork;
 int32_t watchedVideoOffset = -1;
 thread_local bool onProgramThread;
@@ -19,18 +17,19 @@ thread_local bool onProgramThread;
 void videoWatchHit(uint16_t offset) {
   if (auto& observer = observers().videoWatch) observer(offset);
 }
-}  // namespace core
+}  // namespace bus
 
 namespace {
 
 std::vector<std::string> commandLine;
+const Program* running;
 Observers currentObservers;
 
 }  // namespace
 
 Observers& observers() { return currentObservers; }
 
-void watchVideoOffset(int32_t offset) { core::watchedVideoOffset = offset; }
+void watchVideoOffset(int32_t offset) { bus::watchedVideoOffset = offset; }
 
 void powerOn() {
   internal::resetAdapter();
@@ -40,35 +39,40 @@ void powerOn() {
   internal::resetConsole();
   internal::closeProgramFiles();
   currentObservers = Observers{};
-  core::watchedVideoOffset = -1;
-  core::quitRequested.store(false);
+  bus::watchedVideoOffset = -1;
+  bus::quitRequested.store(false);
   setProcessorSpeed(0);
 }
 
-int runProgram(const std::vector<std::string>& arguments) {
+int runProgram(const Program& program, const std::vector<std::string>& arguments) {
   commandLine = arguments;
-  resetProgramState();
-  core::onProgramThread = true;
-  int status = shell::runToExit(vistadorMain);
-  core::onProgramThread = false;
+  running = &program;
+  program.reset();
+  bus::onProgramThread = true;
+  int status = shell::runToExit(program.entry);
+  bus::onProgramThread = false;
+  running = nullptr;
   internal::closeProgramFiles();
   return status;
 }
 
+ShellWork::ShellWork() : wasProgram_(bus::onProgramThread) { bus::onProgramThread = false; }
+ShellWork::~ShellWork() { bus::onProgramThread = wasProgram_; }
+
+namespace internal {
+
+void quitProgram() {
+  running->quit();
+  // A quit that comes back has broken its word: nothing sane is left to run.
+  std::abort();
+}
+
+}  // namespace internal
+
+uint16_t dos::argumentCount() { return static_cast<uint16_t>(commandLine.size()); }
+
+std::string_view dos::argument(uint16_t index) { return commandLine.at(index); }
+
+void dos::exit(uint8_t status) { shell::leaveProgram(status); }
+
 }  // namespace pc
-
-uint16_t argumentCount() { return static_cast<uint16_t>(pc::commandLine.size()); }
-
-uint8_t argumentText(uint16_t index, char* text) {
-  const std::string& argument = pc::commandLine.at(index);
-  size_t length = argument.size() < 255 ? argument.size() : 255;
-  std::memcpy(text, argument.data(), length);
-  return static_cast<uint8_t>(length);
-}
-
-// The host's code has no 16-bit addresses: it names the operation instead.
-CodePlace failurePlace(uint32_t site, const void*) {
-  return CodePlace{static_cast<uint16_t>(site >> 16), static_cast<uint16_t>(site)};
-}
-
-void exitProgram(uint8_t status) { pc::shell::leaveProgram(status); }

@@ -1,9 +1,9 @@
 // The 80 x 25 text screen, written as the BIOS teletype writes it: carriage
 // return, line feed, backspace, bell and tab as on a PC, wrapping at column 80 and
 // scrolling up at the bottom.
-#include "machine.h"
-#include "machine_shell.h"
-#include "pc.h"
+#include "machine/machine.h"
+#include "machine/machine_shell.h"
+#include "machine/pc.h"
 
 namespace pc {
 namespace {

@@ -1,19 +1,18 @@
 // The VGA adapter: display memory, the colour registers (DAC), the CRT controller
 // and the BIOS mode set, as far as the program uses them.
-#include "machine.h"
-#include "machine_shell.h"
-#include "pc.h"
-#include "platform/bios_video.h"
-#include "target/machine_core.h"
+#include "machine/bus.h"
+#include "machine/machine.h"
+#include "machine/machine_shell.h"
+#include "machine/pc.h"
+#include "machine/processor_side.h"
 
 namespace pc {
-namespace core {
+namespace bus {
 alignas(64) std::atomic<uint8_t> videoBytes[65536];
 }
 
 namespace {
 
-constexpr uint8_t kMode13h = 0x13;
 constexpr int kCrtcRegisters = 25;
 
 // CRT controller registers 0..24 as the BIOS programs them.
@@ -97,7 +96,7 @@ void setModeLocked(uint8_t mode) {
   adapter.readComponent = 0;
   adapter.crtcIndex = 0;
   if (mode == kMode13h) {
-    for (auto& byte : core::videoBytes) byte.store(0, std::memory_order_relaxed);
+    for (auto& byte : bus::videoBytes) byte.store(0, std::memory_order_relaxed);
     for (int i = 0; i < kCrtcRegisters; ++i) adapter.crtc[i] = kMode13hCrtc[i];
     loadMode13hColours();
   } else {
@@ -124,7 +123,7 @@ Colour colourRegister(uint8_t index) {
 }
 
 uint8_t videoByte(uint16_t offset) {
-  return core::videoBytes[offset].load(std::memory_order_relaxed);
+  return bus::videoBytes[offset].load(std::memory_order_relaxed);
 }
 
 uint32_t adapterSettingsChanges() {
@@ -134,11 +133,11 @@ uint32_t adapterSettingsChanges() {
 
 void copyVideoMemory(uint16_t offset, uint8_t* bytes, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i)
-    bytes[i] = core::videoBytes[(offset + i) & 0xFFFF].load(std::memory_order_relaxed);
+    bytes[i] = bus::videoBytes[(offset + i) & 0xFFFF].load(std::memory_order_relaxed);
 }
 
 void fillVideoMemory(uint8_t value) {
-  for (auto& byte : core::videoBytes) byte.store(value, std::memory_order_relaxed);
+  for (auto& byte : bus::videoBytes) byte.store(value, std::memory_order_relaxed);
 }
 
 GraphicsPicture graphicsPicture() {
@@ -147,10 +146,9 @@ GraphicsPicture graphicsPicture() {
   {
     shell::Hold lock(adapterMutex);
     for (int i = 0; i < 256; ++i) picture.colours[i] = adapter.colours[i];
-    maximumScanLine = adapter.crtc[9];
+    maximumScanLine = adapter.crtc[kMaximumScanLine];
   }
-  // Bits 0-4: scan lines per row less one; bit 7: every scan line doubled.
-  picture.scanLinesPerRow = ((maximumScanLine & 0x1F) + 1) * ((maximumScanLine & 0x80) ? 2 : 1);
+  picture.scanLinesPerRow = scanLinesPerRow(maximumScanLine);
   picture.rowsShown =
       (GraphicsPicture::kScanLines + picture.scanLinesPerRow - 1) / picture.scanLinesPerRow;
   picture.pixels.resize(GraphicsPicture::kWidth * GraphicsPicture::kScanLines);
@@ -158,7 +156,7 @@ GraphicsPicture graphicsPicture() {
     int rowStart = line / picture.scanLinesPerRow * GraphicsPicture::kWidth;
     for (int x = 0; x < GraphicsPicture::kWidth; ++x) {
       picture.pixels[line * GraphicsPicture::kWidth + x] =
-          core::videoBytes[(rowStart + x) & 0xFFFF].load(std::memory_order_relaxed);
+          bus::videoBytes[(rowStart + x) & 0xFFFF].load(std::memory_order_relaxed);
     }
   }
   return picture;
@@ -181,7 +179,7 @@ namespace internal {
 void resetAdapter() {
   fillVideoMemory(0);
   shell::Hold lock(adapterMutex);
-  setModeLocked(0x02);
+  setModeLocked(kTextMode);
 }
 
 void setAdapterMode(uint8_t mode) {
@@ -214,10 +212,10 @@ bool adapterPortWrite(uint16_t port, uint8_t value) {
         ++adapter.writeIndex;
       }
       return true;
-    case 0x3D4:
+    case kCrtcIndexPort:
       adapter.crtcIndex = value;
       return true;
-    case 0x3D5:
+    case kCrtcDataPort:
       if (adapter.crtcIndex < kCrtcRegisters) adapter.crtc[adapter.crtcIndex] = value;
       ++adapter.settingsChanges;
       return true;
@@ -239,10 +237,10 @@ bool adapterPortRead(uint16_t port, uint8_t& value) {
         ++adapter.readIndex;
       }
       return true;
-    case 0x3D4:
+    case kCrtcIndexPort:
       value = adapter.crtcIndex;
       return true;
-    case 0x3D5:
+    case kCrtcDataPort:
       value = adapter.crtcIndex < kCrtcRegisters ? adapter.crtc[adapter.crtcIndex] : 0xFF;
       return true;
     default:
@@ -251,9 +249,10 @@ bool adapterPortRead(uint16_t port, uint8_t& value) {
 }
 
 }  // namespace internal
-}  // namespace pc
 
-void setVideoMode(uint8_t mode) {
-  pc::internal::setAdapterMode(mode);
-  if (auto& observer = pc::observers().videoMode) observer(mode);
+void bios::setVideoMode(uint8_t mode) {
+  internal::setAdapterMode(mode);
+  if (auto& observer = observers().videoMode) observer(mode);
 }
+
+}  // namespace pc

@@ -4,4 +4,7 @@
 
 #include <cstdint>
 
+inline constexpr uint8_t kTextMode = 0x02;
+inline constexpr uint8_t kGraphicsMode = 0x13;
+
 void setVideoMode(uint8_t mode);

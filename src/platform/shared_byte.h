@@ -5,4 +5,4 @@
 // supplies the definition (a volatile byte on DOS, an atomic byte on the host).
 #pragma once
 
-#include "target/shared_byte.h"
+#include "target/shared_byte.h"  // by include path: the target's own

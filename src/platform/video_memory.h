@@ -8,4 +8,4 @@
 // the host), so the definition comes from the target's folder.
 #pragma once
 
-#include "target/video_memory.h"
+#include "target/video_memory.h"  // by include path: the target's own

@@ -16,10 +16,10 @@
 //
 // where draw writes the row's bytes in order, sample 0 first; bytes that go out
 // together as one wider store keep that order in memory. A target with no loop of
-// its own takes the core's, PlainZoomRows (display/plain_zoom_rows.h).
+// its own takes the plain one, PlainZoomRows (platform/plain_zoom_rows.h).
 #pragma once
 
 #include <cstdint>
 
-#include "display/render_row.h"
-#include "target/zoom_rows.h"
+#include "platform/render_row.h"
+#include "target/zoom_rows.h"  // by include path: the target's own

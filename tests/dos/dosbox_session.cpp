@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "pc.h"
+#include "machine/pc.h"
 #include "tools/record/zoom_session.h"
 
 namespace dosbox {

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "assets/texture_buffer.h"
+#include "machine/pc.h"
+#include "targets/pc/vistador_program.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "pc.h"
 #include "tests/program_texts.h"
+#include "watcher/phase_watcher.h"
 
 namespace {
 
@@ -138,23 +140,10 @@ void run(const Input& input) {
   output.clear();
   pc::powerOn();
   pc::setStandardOutput(output.descriptor());
-  bool hookInstalled = false, spaceDown = false, zoomStarted = false;
-  int introLines = 0;
+  bool spaceDown = false, zoomStarted = false;
   uint32_t frames = 0, entriesSet = 0, levelWrites = 0;
   uint8_t paletteIndex = 0;
-  pc::Observers& observers = pc::observers();
-  observers.vectorSet = [&](uint8_t number) {
-    if (number == 9) hookInstalled = !(pc::interruptVector(9) == pc::kBiosKeyboardHandler);
-  };
-  observers.consoleWrite = [&](std::string_view bytes) {
-    if (!hookInstalled || spaceDown) return;
-    for (char byte : bytes) introLines += byte == '\n';
-    if (introLines == 13) spaceDown = pc::deliverKeyboardByte(0x39);
-  };
-  observers.videoMode = [&](uint8_t mode) {
-    if (mode == 0x13 && spaceDown) pc::deliverKeyboardByte(0xB9);
-  };
-  observers.portWrite = [&](uint16_t port, uint8_t value) {
+  pc::observers().portWrite = [&](uint16_t port, uint8_t value) {
     if (port == 0x3C7) paletteIndex = value;
     // Each entry's register holds its three levels as soon as its blue is in.
     if (port == 0x3C9 && ++levelWrites % 3 == 0) {
@@ -165,14 +154,19 @@ void run(const Input& input) {
                  "palette entry " + text(paletteIndex));
       ++entriesSet;
     }
-    if (port == 0x3D5 && pc::videoMode() == 0x13 && !zoomStarted) {
-      zoomStarted = true;
-      checkPreview(input, e);
-    }
   };
-  observers.videoWatch = [&](uint16_t) {
-    if (!zoomStarted) return;
-    ++frames;
+  watch::PhaseWatcher watcher;
+  watch::Phases phases;
+  phases.introWritten = [&] { spaceDown = pc::deliverKeyboardByte(0x39); };
+  phases.modeSet = [&](uint8_t mode) {
+    if (mode == pc::kMode13h && spaceDown) pc::deliverKeyboardByte(0xB9);
+  };
+  phases.zoomStarted = [&] {
+    zoomStarted = true;
+    checkPreview(input, e);
+  };
+  phases.frameEnded = [&](uint32_t frame) {
+    frames = frame;
     if (frames == 1) {
       // Frame 1's worked pixels: entries 2,321, 2,575 and 0.
       FUZZ_CHECK(pc::videoByte(0) == entryShould(input, e, 2321), "frame 1 pixel 0,0");
@@ -184,10 +178,9 @@ void run(const Input& input) {
       pc::deliverKeyboardByte(0x01);
     }
   };
-  pc::watchVideoOffset(34879);
-  int status = pc::runProgram({base});
-  pc::observers() = {};
-  pc::watchVideoOffset(-1);
+  watcher.attach(std::move(phases));
+  int status = pc::runProgram(pc::kVistador, {base});
+  watcher.detach();
 
   const std::string shown = output.text();
   FUZZ_CHECK(status == e.status, "status " + text(status) + ", should be " + text(e.status));
@@ -197,7 +190,7 @@ void run(const Input& input) {
   FUZZ_CHECK(entriesSet == e.paletteEntries, "entries set " + text(entriesSet));
   for (uint32_t entry = 0; entry < kTextureBufferSize; ++entry)
     FUZZ_CHECK(TextureBuffer[entry] == entryShould(input, e, entry), "entry " + text(entry));
-  FUZZ_CHECK(pc::videoMode() == 0x02, "not in text mode");
+  FUZZ_CHECK(pc::videoMode() == pc::kTextMode, "not in text mode");
   pc::TextPicture screen = pc::textPicture();
   for (size_t row = 0; row < e.screen.size(); ++row)
     FUZZ_CHECK(screen.row(static_cast<int>(row)) == e.screen[row], "screen row " + text(row));

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "tests/fuzz/fuzz_check.h"
 #include "keyboard/keyboard_hook.h"
-#include "pc.h"
+#include "machine/pc.h"
+#include "targets/pc/vistador_program.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "tests/program_texts.h"
+#include "watcher/phase_watcher.h"
 
 namespace {
 
@@ -86,36 +88,30 @@ void checkRealRun(const uint8_t* data, size_t size) {
   output.clear();
   pc::powerOn();
   pc::setStandardOutput(output.descriptor());
-  bool hookInstalled = false, introSent = false, spaceSent = false;
-  bool graphics = false, escSent = false;
+  bool introSent = false, graphics = false, escSent = false;
   int lines = 0;
   uint32_t frames = 0, framesWanted = 0;
   size_t next = introCount;
-  pc::Observers& observers = pc::observers();
-  observers.vectorSet = [&](uint8_t number) {
-    if (number == 9) hookInstalled = !(pc::interruptVector(9) == pc::kBiosKeyboardHandler);
-  };
-  observers.consoleWrite = [&](std::string_view chunk) {
-    if (!hookInstalled) return;
+  watch::PhaseWatcher watcher;
+  // The input's first bytes come in the middle of the intro, after its fifth line.
+  pc::observers().consoleWrite = [&](std::string_view chunk) {
+    if (!watcher.hookInstalled() || introSent) return;
     for (char byte : chunk) lines += byte == '\n';
-    if (lines >= 5 && !introSent) {
+    if (lines >= 5) {
       introSent = true;
       for (size_t i = 0; i < introCount; ++i) deliver(bytes[i]);
     }
-    if (lines >= 13 && !spaceSent) {
-      spaceSent = true;
-      deliverKey(0x39);  // held: the wait sees it
-    }
   };
-  observers.videoMode = [&](uint8_t mode) {
-    if (mode != 0x13) return;
+  watch::Phases phases;
+  phases.introWritten = [&] { deliverKey(0x39); };  // held: the wait sees it
+  phases.modeSet = [&](uint8_t mode) {
+    if (mode != pc::kMode13h) return;
     graphics = true;
     // The first test for Esc comes before any frame.
     if (model.down[1]) escSent = true;
   };
-  observers.videoWatch = [&](uint16_t) {
-    if (!graphics) return;
-    ++frames;
+  phases.frameEnded = [&](uint32_t frame) {
+    frames = frame;
     FUZZ_CHECK(!escSent, "a frame after Esc went down");
     for (size_t i = 0; i < perFrame && next < count; ++i) deliver(bytes[next++]);
     if (!model.down[1] && next == count) deliverKey(0x01);
@@ -124,10 +120,9 @@ void checkRealRun(const uint8_t* data, size_t size) {
       framesWanted = frames;
     }
   };
-  pc::watchVideoOffset(34879);
-  int status = pc::runProgram({base});
-  pc::observers() = {};
-  pc::watchVideoOffset(-1);
+  watcher.attach(std::move(phases));
+  int status = pc::runProgram(pc::kVistador, {base});
+  watcher.detach();
 
   const std::string expected =
       test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n";
@@ -141,7 +136,7 @@ void checkRealRun(const uint8_t* data, size_t size) {
   FUZZ_CHECK(pc::endOfInterruptsReceived() == delivered, "ends of interrupt");
   FUZZ_CHECK(pc::interruptVector(9) == pc::kBiosKeyboardHandler, "keyboard handler not back");
   FUZZ_CHECK(pc::interruptsEnabled(), "interrupts left off");
-  FUZZ_CHECK(pc::videoMode() == 0x02, "not in text mode");
+  FUZZ_CHECK(pc::videoMode() == pc::kTextMode, "not in text mode");
   checkTable(model, "after the run");  // the table as done left it
 }
 

@@ -13,12 +13,12 @@
 #include "assets/image_file.h"
 #include "assets/palette_file.h"
 #include "assets/texture_buffer.h"
-#include "tools/convert/pipeline/dac_quantiser.h"
 #include "platform/bios_video.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
-#include "tools/convert/pipeline/seamless_tile.h"
 #include "tests/tools/tool_runs.h"
+#include "tools/convert/pipeline/dac_quantiser.h"
+#include "tools/convert/pipeline/seamless_tile.h"
 #include "tools/convert/pipeline/vistador_convert.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <map>
 
+#include "tests/tools/tool_runs.h"
 #include "tools/record/frame_picture.h"
 #include "tools/record/gif_file.h"
-#include "tests/tools/tool_runs.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The window's keys as a PC keyboard sends them.
-#include "scan_codes.h"
+#include "shells/window/scan_codes.h"
 
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>

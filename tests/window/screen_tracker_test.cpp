@@ -1,16 +1,16 @@
 // The monitor's picture kept in step with the adapter: only what changed is
 // reported, and what is composed at any size is the monitor's picture.
-#include "screen_tracker.h"
+#include "shells/devices/screen_tracker.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "monitor_picture.h"
+#include "machine/bus.h"
 #include "platform/bios_video.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
-#include "target/machine_core.h"
+#include "shells/devices/monitor_picture.h"
 
 namespace {
 
@@ -36,21 +36,21 @@ TEST(ScreenTracker, ReportsOnlyTheRowsThatChanged) {
   pc::powerOn();
   setVideoMode(0x13);  // 200 rows of display memory, each two scan lines
   for (uint16_t offset = 0; offset < 64000; ++offset)
-    pc::core::writeVideo(offset, static_cast<uint8_t>(offset * 7));
+    pc::bus::writeVideo(offset, static_cast<uint8_t>(offset * 7));
   monitor::ScreenTracker tracker;
   EXPECT_EQ(runs(tracker.look(kHeight, false)), (Runs{{0, kHeight}}));
   EXPECT_TRUE(tracker.look(kHeight, false).empty());
   EXPECT_TRUE(tracker.look(kHeight, true).empty()) << "no cursor in graphics";
 
   // Row 50 of display memory: scan lines 100 and 101, rows 120 to 122 of 480.
-  pc::core::writeVideo(50 * 320 + 7, 1);
+  pc::bus::writeVideo(50 * 320 + 7, 1);
   EXPECT_EQ(runs(tracker.look(kHeight, false)), (Runs{{120, 123}}));
   // The drawing gone on from the bottom of a frame to the top of the next: two runs.
-  pc::core::writeVideo(150 * 320, 2);
-  pc::core::writeVideo(10 * 320 + 319, 3);
+  pc::bus::writeVideo(150 * 320, 2);
+  pc::bus::writeVideo(10 * 320 + 319, 3);
   EXPECT_EQ(runs(tracker.look(kHeight, false)), (Runs{{24, 27}, {360, 363}}));
   // The same byte again changes nothing on the screen.
-  pc::core::writeVideo(50 * 320 + 7, 1);
+  pc::bus::writeVideo(50 * 320 + 7, 1);
   EXPECT_TRUE(tracker.look(kHeight, false).empty());
   // A colour register, the CRT controller's scan lines, a new size: everything.
   outPort(0x3C8, 5);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "monitor_picture.h"
+#include "shells/devices/monitor_picture.h"
 #include "tools/record/zoom_session.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <optional>
 #include <thread>
 
-#include "tests/window/close_window.h"
-#include "monitor_picture.h"
-#include "picture_placement.h"
 #include "platform/dos.h"
+#include "shells/devices/monitor_picture.h"
+#include "shells/devices/picture_placement.h"
 #include "tests/support.h"
-#include "tests/window/torn_frames.h"
 #include "tests/virtual_display.h"
+#include "tests/window/close_window.h"
+#include "tests/window/torn_frames.h"
 #include "tests/window/window_capture.h"
 
 namespace {
@@ -279,7 +279,7 @@ std::pair<std::vector<uint32_t>, std::string> errorScreen(const std::string& bas
   pc::powerOn();
   pc::setStandardOutput(output.descriptor());
   test::pressSpaceAfterIntro();
-  pc::runProgram({base});
+  pc::runProgram(pc::kVistador, {base});
   pc::observers() = {};
   std::vector<uint32_t> pixels(monitor::kWidth * monitor::kHeight);
   monitor::composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), cursorShown,

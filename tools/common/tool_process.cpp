@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "shells/host/host_process.h"
 #include "tools/common/temporary_names.h"
 
 namespace tool {
@@ -41,15 +42,7 @@ void onStopSignal(int number) {
 
 void prepareProcess(const char* name) {
   toolName = name;
-  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-    if (::fcntl(descriptor, F_GETFD) >= 0) continue;
-    int placeholder = ::open("/dev/null", O_RDONLY);
-    if (placeholder >= 0 && placeholder != descriptor) {
-      ::dup2(placeholder, descriptor);
-      ::close(placeholder);
-    }
-  }
-  ::signal(SIGPIPE, SIG_IGN);
+  pc::prepareHostProcess();
   mode_t mask = ::umask(0);
   ::umask(mask);
   fileMode = 0666 & ~mask;

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/convert/pipeline/convert_pixels.h"
 #include "tools/common/output_file.h"
-#include "tools/convert/picture_pair.h"
-#include "tools/convert/source_image.h"
 #include "tools/common/tool_process.h"
+#include "tools/convert/picture_pair.h"
+#include "tools/convert/pipeline/convert_pixels.h"
+#include "tools/convert/source_image.h"
 
 namespace {
 

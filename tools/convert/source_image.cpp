@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "tools/convert/pipeline/convert_pixels.h"
+#include "tools/common/output_file.h"
 #include "tools/convert/image_kind.h"
 #include "tools/convert/input_file.h"
-#include "tools/common/output_file.h"
+#include "tools/convert/pipeline/convert_pixels.h"
 #include "tools/convert/pipeline/picture_files.h"
 
 namespace convert {

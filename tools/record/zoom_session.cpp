@@ -1,6 +1,9 @@
 #include "tools/record/zoom_session.h"
 
+#include <utility>
+
 #include "machine/pc.h"
+#include "targets/pc/vistador_program.h"
 
 namespace {
 
@@ -8,7 +11,6 @@ constexpr uint8_t kSpaceMake = 0x39;
 constexpr uint8_t kSpaceBreak = 0xB9;
 constexpr uint8_t kEscMake = 0x01;
 constexpr uint8_t kEscBreak = 0x81;
-constexpr int kIntroLines = 13;
 
 }  // namespace
 
@@ -21,8 +23,7 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
   const bool ranged = rangeFirst <= rangeLast;
   uint32_t lastFrame = frames.empty() ? 0 : *frames.rbegin();
   if (ranged && rangeLast > lastFrame) lastFrame = rangeLast;
-  bool hookInstalled = false, spaceDown = false, escDown = false;
-  int introLines = 0;
+  bool spaceDown = false, escDown = false;
 
   auto frameShown = [&](uint32_t frame) {
     bool inRange = ranged && frame >= rangeFirst && frame <= rangeLast;
@@ -33,29 +34,7 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
 
   pc::powerOn();
   pc::setStandardOutput(standardOutput);
-  pc::Observers& observers = pc::observers();
-  observers.vectorSet = [&](uint8_t number) {
-    if (number == 9) hookInstalled = !(pc::interruptVector(9) == pc::kBiosKeyboardHandler);
-  };
-  observers.consoleWrite = [&](std::string_view bytes) {
-    if (!hookInstalled || spaceDown) return;
-    for (char byte : bytes) introLines += byte == '\n';
-    if (introLines >= kIntroLines) spaceDown = pc::deliverKeyboardByte(kSpaceMake);
-  };
-  observers.videoMode = [&](uint8_t mode) {
-    if (mode == 0x13 && spaceDown) spaceDown = !pc::deliverKeyboardByte(kSpaceBreak);
-    if (mode != 0x13 && escDown) escDown = !pc::deliverKeyboardByte(kEscBreak);
-  };
-  // The zoom starts with the CRT controller set to four scan lines a row.
-  observers.portWrite = [&](uint16_t port, uint8_t) {
-    if (port != 0x3D5 || zoomStarted || pc::videoMode() != 0x13) return;
-    zoomStarted = true;
-    frameShown(0);
-  };
-  observers.videoWatch = [&](uint16_t) {
-    if (zoomStarted) frameShown(++framesDrawn);
-  };
-  observers.clockCheckIn = [&](bool halted) {
+  pc::observers().clockCheckIn = [&](bool halted) {
     waited += halted ? pc::kHaltTime
                      : static_cast<double>(pc::kWorkPerCheckIn) / pc::kIsaVgaWritesPerSecond;
     if (waited > patience && !gaveUp) {
@@ -63,11 +42,23 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
       pc::requestQuit();
     }
   };
-  pc::watchVideoOffset(frameEndOffset);
+  watch::PhaseWatcher watcher;
+  watch::Phases phases;
+  phases.introWritten = [&] { spaceDown = pc::deliverKeyboardByte(kSpaceMake); };
+  phases.modeSet = [&](uint8_t mode) {
+    if (mode == pc::kMode13h && spaceDown) spaceDown = !pc::deliverKeyboardByte(kSpaceBreak);
+    if (mode != pc::kMode13h && escDown) escDown = !pc::deliverKeyboardByte(kEscBreak);
+  };
+  phases.zoomStarted = [&] {
+    zoomStarted = true;
+    frameShown(0);
+  };
+  phases.frameEnded = [&](uint32_t frame) {
+    framesDrawn = frame;
+    frameShown(frame);
+  };
+  watcher.attach(std::move(phases), frameEndOffset);
 
-  int status = pc::runProgram(arguments);
   // The observers point into this frame; the machine stays as the program left it.
-  observers = pc::Observers{};
-  pc::watchVideoOffset(-1);
-  return status;
+  return pc::runProgram(pc::kVistador, arguments);
 }

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-// The display memory offset that every frame writes last.
-inline constexpr uint16_t kLastFrameOffset = 34879;
+#include "watcher/phase_watcher.h"
 
 struct ZoomSession {
   // Frames to hand to onFrame: frame n is the picture on show right after the
@@ -30,7 +29,7 @@ struct ZoomSession {
   // A frame takes 1/35 s.
   double patience = 30;
   // Where the session sees a frame end.
-  int32_t frameEndOffset = kLastFrameOffset;
+  int32_t frameEndOffset = watch::PhaseWatcher::kFrameEndByte;
 
   // Frames drawn in the run, whether the zoom started at all, and whether the
   // session ran out of patience.

@@ -1,0 +1,141 @@
+// What the page's script calls: a run of the program, the monitor's picture at a
+// whole multiple of 640 x 480, the keyboard, and a frame counter with a hold for
+// tests. The script calls these while the program waits; they run as the shell's
+// work, as a shell's own thread would on the host.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/pc.h"
+#include "shells/devices/keyboard_keys.h"
+#include "shells/devices/monitor_picture.h"
+#include "shells/devices/screen_tracker.h"
+#include "shells/page/page_imports.h"
+#include "targets/pc/vistador_program.h"
+#include "watcher/phase_watcher.h"
+
+#define PAGE_EXPORT(name) extern "C" __attribute__((export_name(name)))
+
+namespace {
+
+constexpr int kLargestScale = 6;
+
+char textBuffer[4096];
+std::vector<std::string> arguments;
+
+// The state of a suspended program's stack, which the page's script hands to the
+// module's unwind and rewind: the two words of asyncify's bounds, then the saved
+// stack.
+struct SuspendedStack {
+  uint32_t next, end;
+  uint8_t bytes[64 * 1024 - 8];
+};
+alignas(8) SuspendedStack suspendedStack;
+
+// The canvas's pixels, composed by the window's own tracker: only the rows that
+// changed since the last call.
+monitor::ScreenTracker tracker;
+std::vector<uint32_t> shown;
+int shownScale;
+
+// What one drawing gives the script, read from the module's memory in one go:
+// the canvas's RGBA pixels and the runs of rows that changed, top to bottom.
+struct Drawing {
+  uint32_t pixels;  // the address of the canvas's top left pixel
+  int32_t width, height;
+  int32_t runs;  // 0: nothing changed
+  int32_t firstRow[monitor::Changes::kMost];
+  int32_t rowCount[monitor::Changes::kMost];
+};
+Drawing drawing;
+
+watch::PhaseWatcher watcher;
+uint32_t freezeFrame;  // 0: none
+
+}  // namespace
+
+PAGE_EXPORT("vistador_text_buffer") char* vistadorTextBuffer() { return textBuffer; }
+
+// The suspended stack, its bounds set afresh for the unwind the page starts now.
+PAGE_EXPORT("vistador_suspended_stack") SuspendedStack* vistadorSuspendedStack() {
+  suspendedStack.next = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(suspendedStack.bytes));
+  suspendedStack.end = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&suspendedStack + 1));
+  return &suspendedStack;
+}
+
+// Prepares a run with `count` arguments, NUL-separated in the text buffer, on a
+// freshly powered-on PC paced like one of its time; vistador_continue starts it.
+PAGE_EXPORT("vistador_prepare") void vistadorPrepare(int count) {
+  arguments.clear();
+  const char* at = textBuffer;
+  for (int i = 0; i < count && at < textBuffer + sizeof textBuffer; ++i) {
+    arguments.emplace_back(at);
+    at += arguments.back().size() + 1;
+  }
+  pc::powerOn();
+  pc::setProcessorSpeed(pc::kIsaVgaWritesPerSecond);
+  watch::Phases phases;
+  phases.frameEnded = [](uint32_t frame) {
+    if (frame == freezeFrame) pageFreeze(frame);
+  };
+  watcher.attach(std::move(phases));
+}
+
+// Runs the prepared program until it waits or leaves. Called again once the page
+// has begun asyncify's rewind, it resumes the program where it waited (a pause, a
+// halt, a frozen frame). Ends through the page's leave.
+PAGE_EXPORT("vistador_continue") void vistadorContinue() {
+  pc::runProgram(pc::kVistador, arguments);
+}
+
+// The monitor's picture, `scale` times 640 x 480, as the canvas's RGBA bytes,
+// with only the rows that changed since the last call composed (all of them after
+// a change of scale).
+PAGE_EXPORT("vistador_monitor") const Drawing* vistadorMonitor(int scale, int cursorShown) {
+  pc::ShellWork shellWork;
+  if (scale < 1) scale = 1;
+  if (scale > kLargestScale) scale = kLargestScale;
+  const int width = monitor::kWidth * scale, height = monitor::kHeight * scale;
+  if (scale != shownScale) {
+    shown.resize(static_cast<size_t>(width) * height);
+    shownScale = scale;
+  }
+  monitor::Changes changes = tracker.look(height, cursorShown != 0);
+  for (int i = 0; i < changes.count; ++i) {
+    tracker.compose(changes.rows[i], shown.data(), width, height, width,
+                    monitor::ScreenTracker::Pixels::RgbaBytes);
+    drawing.firstRow[i] = changes.rows[i].first;
+    drawing.rowCount[i] = changes.rows[i].last - changes.rows[i].first;
+  }
+  drawing.pixels = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(shown.data()));
+  drawing.width = width;
+  drawing.height = height;
+  drawing.runs = changes.count;
+  return &drawing;
+}
+
+PAGE_EXPORT("vistador_key_count") int vistadorKeyCount() { return kKeyboardKeyCount; }
+PAGE_EXPORT("vistador_key_code") const char* vistadorKeyCode(int key) {
+  return key >= 0 && key < kKeyboardKeyCount ? kKeyboardKeys[key].code : "";
+}
+
+// A key of the table went down (also a repeat) or up: its scan code bytes go
+// through the keyboard interrupt one by one.
+PAGE_EXPORT("vistador_key") void vistadorKey(int key, int down) {
+  pc::ShellWork shellWork;
+  const KeyIndex index{key};
+  ScanBytes scan = down ? pressBytes(index) : releaseBytes(index);
+  for (uint8_t i = 0; i < scan.count; ++i) pc::deliverKeyboardByte(scan.bytes[i]);
+}
+
+PAGE_EXPORT("vistador_quit") void vistadorQuit() { pc::requestQuit(); }
+
+PAGE_EXPORT("vistador_frames_drawn") uint32_t vistadorFramesDrawn() {
+  return watcher.framesDrawn();
+}
+PAGE_EXPORT("vistador_video_mode") int vistadorVideoMode() { return pc::videoMode(); }
+
+// Holds the program right after frame `frame` of the zoom (0: never).
+PAGE_EXPORT("vistador_freeze_after") void vistadorFreezeAfter(uint32_t frame) {
+  freezeFrame = frame;
+}

@@ -1,0 +1,10 @@
+// The window's keys as the PC keyboard sends them: SDL numbers keys by their USB
+// usage, which finds them in the keyboard's table of keys.
+#pragma once
+
+#include <SDL_scancode.h>
+
+#include "shells/devices/keyboard_keys.h"
+
+inline ScanBytes pressBytes(SDL_Scancode key) { return pressBytes(keyWithUsage(key)); }
+inline ScanBytes releaseBytes(SDL_Scancode key) { return releaseBytes(keyWithUsage(key)); }

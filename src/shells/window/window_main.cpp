@@ -1,0 +1,223 @@
+// vistador on the host: the program on the simulated PC, with an SDL window as
+// the PC's monitor and keyboard.
+//
+// The program runs on a thread of its own, paced like a PC of its time. The
+// window opens when the program takes over the keyboard, so the usage and
+// file-missing paths stay terminal programs, and closes when the program ends;
+// after a run-time error it stays open on the text screen with the report until a
+// key is pressed. The window's thread shows the adapter's picture at the
+// display's refresh, without waiting on the program, and turns every key into PC
+// scan code bytes delivered through the keyboard interrupt.
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "machine/pc.h"
+#include "shells/host/host_process.h"
+#include "shells/window/monitor_window.h"
+#include "shells/window/scan_codes.h"
+#include "targets/pc/vistador_program.h"
+#include "watcher/phase_watcher.h"
+
+namespace {
+
+volatile std::sig_atomic_t quitSignal = 0;
+
+// The first Ctrl+C, SIGTERM or SIGHUP (the terminal closed) asks the program to
+// end cleanly; a second one, for a program that cannot get to its next check
+// (standard output blocked), ends the process as the signal would.
+void onQuitSignal(int number) {
+  if (quitSignal) {
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+  }
+  quitSignal = 1;
+}
+
+// Between the program's thread and the window's.
+enum class Stage { Starting, WindowWanted, WindowOpen, ProgramEnded };
+std::mutex stageMutex;
+std::condition_variable stageChanged;
+Stage stage = Stage::Starting;
+// An SDL event that wakes the window's thread when the program has ended.
+std::atomic<uint32_t> programEndedEvent{0};
+
+void setStage(Stage next) {
+  {
+    std::lock_guard lock(stageMutex);
+    stage = next;
+  }
+  stageChanged.notify_all();
+}
+
+bool programEnded() {
+  std::lock_guard lock(stageMutex);
+  return stage == Stage::ProgramEnded;
+}
+
+// Called on the program's thread when it installs its keyboard handler: the
+// window must be up before the intro is written.
+void openWindowForProgram() {
+  std::unique_lock lock(stageMutex);
+  if (stage != Stage::Starting) return;
+  stage = Stage::WindowWanted;
+  stageChanged.notify_all();
+  stageChanged.wait(lock, [] { return stage != Stage::WindowWanted; });
+}
+
+void deliver(const ScanBytes& scan) {
+  for (uint8_t i = 0; i < scan.count; ++i) pc::deliverKeyboardByte(scan.bytes[i]);
+}
+
+// The window's keyboard. Alt+Enter belongs to the window (full screen): its Enter
+// never reaches the PC, nor does its release. Every other key, Ctrl+C too, is the
+// PC keyboard's.
+class Keyboard {
+ public:
+  void handle(const SDL_KeyboardEvent& key, MonitorWindow& monitor) {
+    SDL_Scancode code = key.keysym.scancode;
+    if (key.type == SDL_KEYDOWN) {
+      if (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
+        if (!key.repeat) monitor.toggleFullscreen();
+        enterSwallowed_ = true;
+        return;
+      }
+      deliver(pressBytes(code));
+    } else {
+      if (code == SDL_SCANCODE_RETURN && enterSwallowed_) {
+        enterSwallowed_ = false;
+        return;
+      }
+      deliver(releaseBytes(code));
+    }
+  }
+
+ private:
+  bool enterSwallowed_ = false;
+};
+
+// The window's life: it shows the PC's monitor and takes its keys until the
+// program ends; after a run-time error (`status` not 0) it goes on showing the
+// report until a key, the window's close or a signal.
+void runWindow(const std::atomic<int>& status) {
+  using Clock = std::chrono::steady_clock;
+  MonitorWindow monitor;
+  programEndedEvent = SDL_RegisterEvents(1);
+  setStage(Stage::WindowOpen);
+  Keyboard keyboard;
+  const auto period = std::chrono::milliseconds(monitor.refreshPeriod());
+  const auto start = Clock::now();
+  auto nextRefresh = start;
+  bool quitAsked = false, ended = false;
+  for (;;) {
+    if (!ended && programEnded()) {
+      ended = true;
+      if (status == 0) break;
+    }
+    if (quitSignal) quitAsked = true;
+    if (quitAsked && ended) break;
+    if (quitAsked) pc::requestQuit();
+    auto now = Clock::now();
+    if (now >= nextRefresh) {
+      // The BIOS cursor blinks every 16 of the VGA's 70 refreshes a second.
+      constexpr auto kBlink = std::chrono::microseconds(16'000'000 / 70);
+      monitor.refresh((now - start) / kBlink % 2 == 0);
+      // A text screen changes with the program's lines: looked at half as often.
+      auto next = nextRefresh + (pc::videoMode() == pc::kMode13h ? period : 2 * period);
+      nextRefresh = next < now ? now + period : next;
+      continue;
+    }
+    // Keys are taken as they come; a signal is seen at the next refresh at latest.
+    int wait =
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nextRefresh - now).count());
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, wait)) continue;
+    do {
+      if (event.type == SDL_QUIT) quitAsked = true;
+      if (event.type == SDL_WINDOWEVENT) monitor.windowChanged();
+      if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        if (!ended)
+          keyboard.handle(event.key, monitor);
+        else if (event.type == SDL_KEYDOWN && !event.key.repeat)
+          quitAsked = true;  // a key pressed after the end, not one held since
+      }
+    } while (SDL_PollEvent(&event));
+  }
+}
+
+int answerHostOption(const std::string& option) {
+  if (option == "--version") {
+    std::printf("vistador %s\n", VISTADOR_VERSION);
+  } else {
+    std::fputs(
+        "Usage: vistador BASE\n"
+        "Zooms the picture BASE.vga with its palette BASE.pal as an endlessly tiled\n"
+        "texture, in a window that is the monitor and keyboard of a PC of its time.\n"
+        "Space ends the intro, Esc the zoom; Alt+Enter: full screen and back.\n"
+        "The program's own texts go to standard output, as on DOS.\n"
+        "\n"
+        "  --help     this text\n"
+        "  --version  the version\n"
+        "\n"
+        "Exit status: 0, or the DOS error number of a run-time error; 1 without a\n"
+        "display to open the window on.\n",
+        stdout);
+  }
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Two names no picture has, answered by the host build itself; every other
+  // argument, -h too, is the program's.
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0))
+    return answerHostOption(argv[1]);
+
+  pc::prepareHostProcess();
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, onQuitSignal);
+
+  pc::powerOn();
+  pc::setProcessorSpeed(pc::kIsaVgaWritesPerSecond);
+  watch::PhaseWatcher watcher;
+  watcher.attach({.hookInstalled = openWindowForProgram});
+
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::atomic<int> status{0};
+  std::thread program([&] {
+    status = pc::runProgram(pc::kVistador, arguments);
+    // The window's thread sees the end only once the event that wakes it is in
+    // its queue, so SDL is still there for it.
+    {
+      std::lock_guard lock(stageMutex);
+      stage = Stage::ProgramEnded;
+      if (uint32_t type = programEndedEvent) {
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+      }
+    }
+    stageChanged.notify_all();
+  });
+
+  // Until the program wants its window, only a signal needs an answer.
+  {
+    std::unique_lock lock(stageMutex);
+    while (!stageChanged.wait_for(lock, std::chrono::milliseconds(10),
+                                  [] { return stage != Stage::Starting; })) {
+      if (quitSignal) pc::requestQuit();
+    }
+  }
+  if (!programEnded()) runWindow(status);
+  program.join();
+  return status;
+}

@@ -1,0 +1,4 @@
+// The null target's entry: the program, once.
+#include "app/program_flow.h"
+
+int main() { vistadorMain(); }

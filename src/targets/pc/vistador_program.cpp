@@ -1,0 +1,10 @@
+#include "targets/pc/vistador_program.h"
+
+#include "app/program_flow.h"
+#include "app/program_state.h"
+
+namespace pc {
+
+const Program kVistador{vistadorMain, resetProgramState, endProgramNow};
+
+}  // namespace pc

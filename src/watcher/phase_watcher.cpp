@@ -1,0 +1,67 @@
+#include "watcher/phase_watcher.h"
+
+#include <utility>
+
+#include "app/messages.h"
+#include "display/zoom_frame.h"
+
+namespace watch {
+
+const int PhaseWatcher::kIntroLines = kIntroLineCount;
+const int32_t PhaseWatcher::kFrameEndByte = kLastFrameByte;
+
+void PhaseWatcher::attach(Phases phases, int32_t frameEndByte) {
+  phases_ = std::move(phases);
+  attached_ = true;
+  hookInstalled_ = false;
+  introLines_ = 0;
+  zoomStarted_ = false;
+  framesDrawn_ = 0;
+
+  pc::Observers& observers = pc::observers();
+  observers.vectorSet = [this, then = observers.vectorSet](uint8_t number) {
+    if (number == 9) {
+      bool installed = !(pc::interruptVector(9) == pc::kBiosKeyboardHandler);
+      if (installed && !hookInstalled_ && phases_.hookInstalled) phases_.hookInstalled();
+      if (!installed && hookInstalled_ && phases_.hookRemoved) phases_.hookRemoved();
+      hookInstalled_ = installed;
+    }
+    if (then) then(number);
+  };
+  observers.consoleWrite = [this, then = observers.consoleWrite](std::string_view bytes) {
+    if (hookInstalled_ && introLines_ < kIntroLines) {
+      for (char byte : bytes) introLines_ += byte == '\n';
+      if (introLines_ >= kIntroLines && phases_.introWritten) phases_.introWritten();
+    }
+    if (then) then(bytes);
+  };
+  observers.videoMode = [this, then = observers.videoMode](uint8_t mode) {
+    if (phases_.modeSet) phases_.modeSet(mode);
+    if (then) then(mode);
+  };
+  // The zoom starts with the CRT controller set to four scan lines a row.
+  observers.portWrite = [this, then = observers.portWrite](uint16_t port, uint8_t value) {
+    if (port == pc::kCrtcDataPort && !zoomStarted_ && pc::videoMode() == pc::kMode13h) {
+      zoomStarted_ = true;
+      if (phases_.zoomStarted) phases_.zoomStarted();
+    }
+    if (then) then(port, value);
+  };
+  observers.videoWatch = [this, then = observers.videoWatch](uint16_t offset) {
+    if (zoomStarted_) {
+      ++framesDrawn_;
+      if (phases_.frameEnded) phases_.frameEnded(framesDrawn_);
+    }
+    if (then) then(offset);
+  };
+  pc::watchVideoOffset(frameEndByte);
+}
+
+void PhaseWatcher::detach() {
+  if (!attached_) return;
+  attached_ = false;
+  pc::observers() = pc::Observers{};
+  pc::watchVideoOffset(-1);
+}
+
+}  // namespace watch
