@@ -58,7 +58,7 @@ dos:
 	./scripts/install-deps.sh core dos
 	$(MAKE) -f dos/build.mk OUT=$(BUILD)/dos
 
-DOS_TEST_CONFIGURE := cmake -S . -B $(BUILD)/dos/test $(CMAKE_FLAGS) \
+DOS_TEST_CONFIGURE := cmake -S . -B $(BUILD)/dos/test $(CMAKE_FLAGS) -DVISTADOR_BENCH=ON \
   -DVISTADOR_DOS_TESTS=ON -DVISTADOR_COM=$(CURDIR)/$(BUILD)/dos/VISTADOR.COM >/dev/null
 
 test-dos: dos

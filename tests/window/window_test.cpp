@@ -278,7 +278,8 @@ std::pair<std::vector<uint32_t>, std::string> errorScreen(const std::string& bas
   test::CapturedOutput output;
   pc::powerOn();
   pc::setStandardOutput(output.descriptor());
-  test::pressSpaceAfterIntro();
+  watch::PhaseWatcher watcher;
+  test::pressSpaceAfterIntro(watcher);
   pc::runProgram(pc::kVistador, {base});
   pc::observers() = {};
   std::vector<uint32_t> pixels(monitor::kWidth * monitor::kHeight);

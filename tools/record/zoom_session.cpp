@@ -59,6 +59,9 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
   };
   watcher.attach(std::move(phases), frameEndOffset);
 
+  int status = pc::runProgram(pc::kVistador, arguments);
   // The observers point into this frame; the machine stays as the program left it.
-  return pc::runProgram(pc::kVistador, arguments);
+  watcher.detach();
+  pc::observers() = pc::Observers{};
+  return status;
 }
