@@ -41,7 +41,8 @@ class PhaseWatcher {
   // none after it. A frame ends at `frameEndByte` (the program's own last byte
   // unless a test says otherwise). A watcher attached already starts afresh.
   void attach(Phases phases, int32_t frameEndByte = kFrameEndByte);
-  // Stops watching: the observers as they were before attach, no byte watched.
+  // Stops watching: the observers it took over as they were before attach, no
+  // byte watched.
   void detach();
 
   bool hookInstalled() const { return hookInstalled_; }
@@ -55,7 +56,8 @@ class PhaseWatcher {
 
  private:
   Phases phases_;
-  pc::Observers before_;  // the observers set before attach, called after the watcher's
+  // The observers it took over, as they were: called after the watcher's own.
+  pc::Observers before_;
   bool attached_ = false;
   bool hookInstalled_ = false;
   int introLines_ = 0;
