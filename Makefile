@@ -4,7 +4,8 @@
 # make install  installs the programs, their man pages, the sample picture and the desktop
 #               entry under PREFIX (default /usr/local), within DESTDIR when given;
 #               make uninstall removes them again (docs/install.md)
-# make run-dos  VISTADOR.COM on the sample picture in DOSBox, which closes when it ends
+# make run-dos  VISTADOR.COM on the sample picture (or BASE=...) in DOSBox, which closes
+#               when the program ends
 # make test     installs what is missing, builds, and runs every suite of tests (plainly,
 #               under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
 #               VISTADOR.COM in DOSBox, each fuzz target for a few seconds, the web page
@@ -24,7 +25,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 TEST_FLAGS := $(CMAKE_FLAGS) -DVISTADOR_TESTS=ON
 
 .PHONY: all deps deps-build deps-demo deps-test demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
-.PHONY: install uninstall run-dos
+.PHONY: install deps-install uninstall run-dos
 .PHONY: fuzz fuzz-build test-fuzz
 .PHONY: bench-dos
 .PHONY: web test-web measure-web
@@ -47,7 +48,7 @@ deps-test deps:
 
 # Only what the demo runs, without the tests and benchmarks.
 demo: deps-demo
-	@echo "Building vistador and vistador-record (the first time about 10 s on 4 cores)."
+	@echo "Building vistador and vistador-record: the first time about 13 s on 4 cores, 6 s on 15."
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVISTADOR_TESTS=OFF -DVISTADOR_BENCH=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target vistador vistador-record
 	./scripts/demo.sh $(BUILD)
@@ -103,7 +104,7 @@ bench-dos: dos
 
 # From a scratch folder that goes when DOSBox closes, at the end of the program.
 run-dos: dos
-	./scripts/run-dos.sh $(BUILD)/dos/VISTADOR.COM
+	./scripts/run-dos.sh $(BUILD)/dos/VISTADOR.COM $(BASE)
 # ---- end of DOS ----
 
 # ---- Fuzzing: the libFuzzer targets of tests/fuzz in a clang build of their own ----
