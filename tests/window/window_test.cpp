@@ -20,6 +20,7 @@
 #include "tests/window/close_window.h"
 #include "tests/window/torn_frames.h"
 #include "tests/window/window_capture.h"
+#include "tests/window/window_manager.h"
 
 namespace {
 
@@ -47,14 +48,18 @@ bool waitFor(Condition condition, std::chrono::milliseconds limit) {
   return true;
 }
 
-// vistador on the sample picture, in its window.
+// vistador on the sample picture, in its window; the window's options, with their
+// `--`, before the base name.
 class Demo {
  public:
   explicit Demo(const test::VirtualDisplay& display, const std::string& base = kSample,
-                const std::vector<std::string>& environment = {})
+                const std::vector<std::string>& environment = {},
+                const std::vector<std::string>& windowOptions = {})
       : display_(display) {
     test::Launch launch;
-    launch.command = {VISTADOR_PATH, base};
+    launch.command = {VISTADOR_PATH};
+    launch.command.insert(launch.command.end(), windowOptions.begin(), windowOptions.end());
+    launch.command.push_back(base);
     launch.environment = demoEnvironment(display);
     launch.environment.insert(launch.environment.end(), environment.begin(), environment.end());
     launch.standardOutput = dir_.file("stdout");
@@ -337,14 +342,46 @@ monitor::Placement inkBounds(const std::vector<uint32_t>& pixels, int width, int
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// Waits until the window is `width` x `height` and shows the intro's ink (without
+// the cursor, which blinks) scaled and placed as `picture`, within a pixel (the
+// nearest pixel rounds either way); false, and where the ink is in `found`, when
+// it does not come to that.
+bool showsIntroAt(Demo& demo, int width, int height, const monitor::Placement& picture,
+                  std::string& found) {
+  static const monitor::Placement ink =
+      inkBounds(introScreen(false), monitor::kWidth, monitor::kHeight);
+  auto scaled = [&](int at, int size, int pictureSize, int offset) {
+    return offset + at * pictureSize / size;
+  };
+  const int left = scaled(ink.x, monitor::kWidth, picture.width, picture.x);
+  const int right = scaled(ink.x + ink.width, monitor::kWidth, picture.width, picture.x);
+  const int top = scaled(ink.y, monitor::kHeight, picture.height, picture.y);
+  const int bottom = scaled(ink.y + ink.height, monitor::kHeight, picture.height, picture.y);
+  monitor::Placement at;
+  WindowPixels shot;
+  bool placed = waitFor(
+      [&] {
+        shot = demo.captureWhole();
+        if (shot.width != width || shot.height != height) return false;
+        at = inkBounds(shot.pixels, shot.width, shot.height);
+        return std::abs(at.x - left) <= 1 && std::abs(at.y - top) <= 1 &&
+               std::abs(at.x + at.width - right) <= 1 && std::abs(at.y + at.height - bottom) <= 1;
+      },
+      30s);
+  found = "window " + std::to_string(shot.width) + " x " + std::to_string(shot.height) +
+          ", ink at " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+          std::to_string(at.width) + " x " + std::to_string(at.height) + "; expected " +
+          std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(right) + "," +
+          std::to_string(bottom);
+  return placed;
+}
+
 TEST(Window, ThePictureIsFourByThreeAtEveryWindowSize) {
   test::VirtualDisplay display("2100x1100x24");
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   Demo demo(display);
   ASSERT_TRUE(demo.hasWindow()) << demo.errors();
   ASSERT_TRUE(waitFor([&] { return showsIntro(demo.capture()); }, 30s));
-  // The intro's ink without the cursor, which blinks.
-  const monitor::Placement ink = inkBounds(introScreen(false), monitor::kWidth, monitor::kHeight);
 
   struct Case {
     int width, height;
@@ -360,28 +397,62 @@ TEST(Window, ThePictureIsFourByThreeAtEveryWindowSize) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     EXPECT_EQ(monitor::placePicture(c.width, c.height), c.picture);
     demo.moveAndResize(c.width, c.height);
-    // Where the ink must be: the intro's, scaled and placed as the picture.
-    auto scaled = [&](int at, int size, int pictureSize, int offset) {
-      return offset + at * pictureSize / size;
-    };
-    const int left = scaled(ink.x, monitor::kWidth, c.picture.width, c.picture.x);
-    const int right = scaled(ink.x + ink.width, monitor::kWidth, c.picture.width, c.picture.x);
-    const int top = scaled(ink.y, monitor::kHeight, c.picture.height, c.picture.y);
-    const int bottom = scaled(ink.y + ink.height, monitor::kHeight, c.picture.height, c.picture.y);
-    WindowPixels shot;
-    monitor::Placement found;
-    // Within a pixel of where it belongs (the nearest pixel rounds either way).
-    auto placed = [&] {
-      shot = demo.captureWhole();
-      if (shot.width != c.width || shot.height != c.height) return false;
-      found = inkBounds(shot.pixels, shot.width, shot.height);
-      return std::abs(found.x - left) <= 1 && std::abs(found.y - top) <= 1 &&
-             std::abs(found.x + found.width - right) <= 1 &&
-             std::abs(found.y + found.height - bottom) <= 1;
-    };
-    EXPECT_TRUE(waitFor(placed, 30s))
-        << "ink at " << found.x << "," << found.y << " " << found.width << " x " << found.height
-        << "; expected " << left << "," << top << " to " << right << "," << bottom;
+    std::string found;
+    EXPECT_TRUE(showsIntroAt(demo, c.width, c.height, c.picture, found)) << found;
+  }
+}
+
+// The window's options set its size, full screen and the scaling, and the base
+// name after `--` reaches the program as typed. Full screen needs a window
+// manager; the picture then fills the screen at 4:3 unless --sharp.
+TEST(Window, OptionsSetTheWindowAndNeverThePrograms) {
+  struct Case {
+    std::vector<std::string> options;
+    bool managed;  // on a display with a window manager
+    int width, height;
+    monitor::Placement picture;
+  };
+  const Case cases[] = {
+      {{"--size=1000x400", "--fill", "--"}, false, 1000, 400, {233, 0, 533, 400}},
+      {{"--size", "1000x700", "--"}, false, 1000, 700, {180, 110, 640, 480}},
+      {{"--scale", "1", "--"}, false, 640, 480, {0, 0, 640, 480}},
+      {{"--fullscreen", "--"}, true, 1920, 1080, {240, 0, 1440, 1080}},
+      {{"--sharp", "--fullscreen", "--"}, true, 1920, 1080, {320, 60, 1280, 960}},
+  };
+  const std::string intro = test::crlf(test::introLines(kSample));
+  for (bool managed : {false, true}) {
+    test::VirtualDisplay display("1920x1080x24");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    std::optional<WindowManager> manager;
+    if (managed) {
+      manager.emplace(display.name());
+      ASSERT_TRUE(manager->running()) << "evilwm did not start";
+    }
+    for (const Case& c : cases) {
+      if (c.managed != managed) continue;
+      std::string line;
+      for (const std::string& option : c.options) line += option + " ";
+      SCOPED_TRACE(line);
+      Demo demo(display, kSample, {}, c.options);
+      ASSERT_TRUE(demo.hasWindow()) << demo.errors();
+      std::string found;
+      EXPECT_TRUE(showsIntroAt(demo, c.width, c.height, c.picture, found)) << found;
+      ::kill(demo.pid(), SIGTERM);
+      EXPECT_EQ(demo.exitStatus(), 0);
+      EXPECT_EQ(demo.output(), intro + kClosingLine);
+    }
+    if (!managed) continue;
+    // Alt+Enter into full screen: fill, as full screen from the start.
+    SCOPED_TRACE("Alt+Enter");
+    Demo demo(display, kSample, {}, {"--scale=1", "--"});
+    ASSERT_TRUE(demo.hasWindow()) << demo.errors();
+    std::string found;
+    EXPECT_TRUE(showsIntroAt(demo, 640, 480, {0, 0, 640, 480}, found)) << found;
+    display.run({"xdotool", "key", "--window", demo.window(), "alt+Return"});
+    EXPECT_TRUE(showsIntroAt(demo, 1920, 1080, {240, 0, 1440, 1080}, found)) << found;
+    ::kill(demo.pid(), SIGTERM);
+    EXPECT_EQ(demo.exitStatus(), 0);
+    EXPECT_EQ(demo.output(), intro + kClosingLine);
   }
 }
 
@@ -394,6 +465,9 @@ TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
   const std::string staleX = "DISPLAY=:4242", staleWayland = "WAYLAND_DISPLAY=" + dir.file("gone");
   ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4242"));
   const std::string noAnswer = "vistador: no display answers at ";
+  auto missing = [](const std::string& picture) {
+    return "Error:\r\nImage file:" + picture + "\r\nFile Not Found!\r\n";
+  };
   struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
@@ -413,6 +487,46 @@ TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
       {{"--help"}, {}, 0, "Usage: vistador BASE\n", ""},
       {{"-h"}, {}, 0, "Error:\r\nImage file:-h.vga\r\nFile Not Found!\r\n", ""},
       {{"--help", "x"}, {}, 0, "Error:\r\nImage file:--help.vga\r\nFile Not Found!\r\n", ""},
+      // The window's options up to --, the program's arguments after it; without
+      // an option first, every argument is the program's, with a hint when the
+      // name was meant otherwise.
+      {{"--fill", "--", kSample}, {}, 1, "", noDisplay},
+      {{"--sharp", "--", "--fill", "x"}, {}, 0, missing("--fill.vga"), ""},
+      {{"--fullscreen", "my picture"},
+       {},
+       0,
+       missing("--fullscreen.vga"),
+       "vistador: hint: --fullscreen is one of the window's options, which end at --: type "
+       "vistador --fullscreen -- 'my picture'\n"},
+      {{"--", "x"},
+       {},
+       0,
+       missing("--.vga"),
+       "vistador: hint: -- ends the window's options; without any, leave it out: type vistador "
+       "x\n"},
+      {{"x", "--fill", "--"}, {}, 0, missing("x.vga"), ""},
+      {{"--scale=9", "--", "x"}, {}, 64, "", "vistador: --scale takes a whole number from 1 to 8"},
+      {{"--size", "--", "x"}, {}, 64, "", "vistador: --size needs a value\n"},
+      {{"--fill", "-f", "--", "x"},
+       {},
+       64,
+       "",
+       "vistador: '-f' is not one of the window's options"},
+      // BASE.vga or BASE.pal for BASE: the program's bytes, then a hint.
+      {{kSample + ".vga"},
+       {},
+       0,
+       missing(kSample + ".vga.vga"),
+       "vistador: hint: " + kSample +
+           ".vga is the picture file; the program adds .vga and .pal "
+           "itself: type " +
+           kSample + "\n"},
+      {{kSample + ".pal", "x"},
+       {},
+       0,
+       missing(kSample + ".pal.vga"),
+       "vistador: hint: " + kSample + ".pal is the palette file;"},
+      {{"jupiter.vga"}, {}, 0, missing("jupiter.vga.vga"), ""},  // not here: no hint
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
