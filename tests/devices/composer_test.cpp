@@ -12,6 +12,7 @@
 #include "picture_placement.h"
 #include "platform/bios_video.h"
 #include "platform/dos.h"
+#include "platform/ports.h"
 #include "screen_tracker.h"
 #include "target/machine_core.h"
 #include "tests/devices/monitor_reference.h"
@@ -174,6 +175,61 @@ TEST(Composer, ManyAreasChangedInOneLookAreAllRedrawn) {
                     picture[y * kHeight / height * kWidth + x * kWidth / width])
               << x << ", " << y;
     }
+}
+
+// The CRT controller's maximum scan line register: bits 0-4 are the scan lines a
+// row of display memory takes less one, bit 7 doubles each. Row r of display
+// memory holds the value r here, and register v the levels (v % 64, v / 64, 0),
+// so each pixel tells the row it shows. Row y of 480 shows scan line y * 5 / 6:
+// y = 10, 100, 239 show lines 8, 83, 199.
+TEST(Composer, EachRowOfDisplayMemoryTakesTheScanLinesTheCrtControllerSays) {
+  struct Case {
+    uint8_t maximumScanLine;
+    int rowsAt[4];  // the row of display memory shown at y = 0, 10, 100, 239
+  };
+  const Case cases[] = {
+      {0x00, {0, 8, 83, 199}},  // one line a row
+      {0x01, {0, 4, 41, 99}},   // two
+      {0x80, {0, 4, 41, 99}},   // one, doubled
+      {0x03, {0, 2, 20, 49}},   // four
+      {0x81, {0, 2, 20, 49}},   // two, doubled
+      {0x07, {0, 1, 10, 24}},   // eight
+  };
+  const int ys[4] = {0, 10, 100, 239};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "maximum scan line " << int(c.maximumScanLine));
+    pc::powerOn();
+    setVideoMode(0x13);
+    outPort(0x3C8, 0);
+    for (int v = 0; v < 256; ++v)
+      for (int level : {v % 64, v / 64, 0}) outPort(0x3C9, static_cast<uint8_t>(level));
+    for (uint16_t offset = 0; offset < 64000; ++offset)
+      pc::core::writeVideo(offset, static_cast<uint8_t>(offset / 320));
+    outPort(0x3D4, 9);
+    outPort(0x3D5, c.maximumScanLine);
+    monitor::ScreenTracker tracker;
+    tracker.look(kHeight, false);
+    std::vector<uint32_t> pixels(kWidth * kHeight);
+    tracker.compose({0, kHeight}, pixels.data(), kWidth, kHeight, kWidth);
+    for (int i = 0; i < 4; ++i) {
+      const int row = c.rowsAt[i];
+      const pc::Colour shown{static_cast<uint8_t>(row % 64), static_cast<uint8_t>(row / 64), 0};
+      EXPECT_EQ(pixels[ys[i] * kWidth + 7], test::dacRgb(shown)) << "y = " << ys[i];
+    }
+  }
+}
+
+// After forget (the window lost what it showed) the next look reports every row.
+TEST(Composer, AfterForgetTheNextLookRedrawsEverything) {
+  writeTwoLines();
+  monitor::ScreenTracker tracker;
+  tracker.look(kHeight, false);
+  EXPECT_TRUE(tracker.look(kHeight, false).empty());
+  tracker.forget();
+  const monitor::Changes changes = tracker.look(kHeight, false);
+  ASSERT_EQ(changes.count, 1);
+  EXPECT_EQ(changes.rows[0].first, 0);
+  EXPECT_EQ(changes.rows[0].last, kHeight);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/convert/pipeline/dac_quantiser.h"
+#include "tools/convert/pipeline/seamless_tile.h"
 #include "tools/convert/pipeline/square_picture.h"
 #include "tools/convert/pipeline/vistador_convert.h"
 
@@ -122,6 +123,34 @@ TEST(ConvertResults, DitheringAWorkedExample) {
     EXPECT_EQ((std::vector<int>(picture.levels.begin(), picture.levels.begin() + 6)),
               (std::vector<int>{0, 0, 0, 1, 1, 1}));
     EXPECT_EQ(picture.pixels, c.entries);
+  }
+}
+
+// With --tile the picture is repeated side by side, so its dithering carries
+// across the right edge to the left. The steps are each checked on their own
+// above; this checks the converter takes them in order with the wrap on for a
+// tile only (and that the wrap shows in this picture at all).
+TEST(ConvertResults, ATileIsDitheredAcrossItsEdges) {
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 150; ++x)
+      rgba.insert(rgba.end(),
+                  {static_cast<uint8_t>(x * 255 / 149), static_cast<uint8_t>((x * y) % 251),
+                   static_cast<uint8_t>(y * 3), 255});
+  for (bool tile : {false, true}) {
+    SCOPED_TRACE(tile ? "tile" : "no tile");
+    uint8_t picture[VISTADOR_CONVERT_PICTURE_BYTES], palette[VISTADOR_CONVERT_PALETTE_BYTES];
+    vistador_convert_pixels(rgba.data(), 150, 150,
+                            VISTADOR_CONVERT_DITHER | (tile ? VISTADOR_CONVERT_TILE : 0), picture,
+                            palette, nullptr);
+    std::vector<Rgb> square = convert::squarePicture(rgba.data(), 150, 150, convert::Framing::crop);
+    if (tile) convert::makeSeamless(square, 128);
+    for (bool wraps : {false, true}) {
+      const convert::IndexedPicture steps =
+          convert::quantise(square, 128, 128, convert::Dither::floydSteinberg, wraps);
+      EXPECT_EQ(std::equal(steps.pixels.begin(), steps.pixels.end(), picture + 4), wraps == tile)
+          << (wraps ? "wrapping" : "not wrapping");
+    }
   }
 }
 

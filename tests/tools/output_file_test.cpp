@@ -48,6 +48,21 @@ TEST(OutputFile, TheLongestNameAFolderTakesIsWritten) {
     EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{nameOf(length, ".gif")});
     EXPECT_EQ(tools::contents(target), "frames");
   }
+  // In a folder deep enough that the whole path is longer than a name may be.
+  {
+    test::TempDir top;
+    std::string deep = top.path();
+    for (int level = 0; level < 4; ++level) {
+      deep += "/" + nameOf(100, "");
+      std::filesystem::create_directory(deep);
+    }
+    const std::string target = deep + "/" + nameOf(255, ".gif");
+    output::OutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(target, error)) << error;
+    ASSERT_TRUE(file.commit(false, error)) << error;
+    EXPECT_EQ(tools::listing(deep), std::set<std::string>{nameOf(255, ".gif")});
+  }
   // One byte more is no name at all: refused, and nothing left behind.
   test::TempDir dir;
   const std::string tooLong = dir.file(nameOf(256, ".gif"));
@@ -144,12 +159,33 @@ TEST(OutputFile, WithoutReplaceTheMoveRefusesWhateverStandsAtTheName) {
   EXPECT_EQ(whatIsAt(dir.file("t")), "file new");
 }
 
-// A file planted at the name while the output was being written: the commit
-// refuses it and takes its own temporary away; with replace, a file or link there
-// is replaced (a link as a link: what it points to stays).
-TEST(OutputFile, ACommitReplacesOnlyWhenAskedTo) {
-  for (bool replace : {false, true}) {
-    SCOPED_TRACE(replace ? "replace" : "no replace");
+// Something planted at the name while the output was being written: without
+// replace the commit refuses it; with replace it takes the place of a file or a
+// link (the link itself: what it points to stays), never of anything else. Either
+// way the commit's own temporary is gone.
+TEST(OutputFile, ACommitReplacesOnlyAFileOrALinkAndOnlyWhenAskedTo) {
+  struct Case {
+    const char* what;
+    bool replace;
+    void (*plant)(const std::string& target, const std::string& kept);
+    std::string refusal;  // "@" the name; empty: replaced
+  };
+  auto link = [](const std::string& target, const std::string& kept) {
+    std::filesystem::create_symlink(kept, target);
+  };
+  auto fifo = [](const std::string& target, const std::string&) { ::mkfifo(target.c_str(), 0600); };
+  auto folder = [](const std::string& target, const std::string&) {
+    std::filesystem::create_directory(target);
+  };
+  const Case cases[] = {
+      {"a link", false, link, "@ exists (--force replaces it)"},
+      {"a link", true, link, ""},
+      {"a FIFO", false, fifo, "cannot write @: it is a FIFO"},
+      {"a FIFO", true, fifo, "cannot write @: it is a FIFO"},
+      {"a folder", true, folder, "cannot write @: it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.replace ? ", replace" : ""));
     test::TempDir dir;
     const std::string target = dir.file("t");
     output::OutputFile file;
@@ -157,10 +193,16 @@ TEST(OutputFile, ACommitReplacesOnlyWhenAskedTo) {
     ASSERT_TRUE(file.open(target, error)) << error;
     ASSERT_TRUE(file.write("new", 3, error));
     dir.write("kept", {'k'});
-    std::filesystem::create_symlink(dir.file("kept"), target);
-    EXPECT_EQ(file.commit(replace, error), replace) << error;
+    c.plant(target, dir.file("kept"));
+    const std::string before = whatIsAt(target);
+    const bool replaced = c.refusal.empty();
+    EXPECT_EQ(file.commit(c.replace, error), replaced) << error;
+    if (!replaced) {
+      EXPECT_EQ(error, c.refusal.substr(0, c.refusal.find('@')) + target +
+                           c.refusal.substr(c.refusal.find('@') + 1));
+    }
     EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"kept", "t"}));
-    EXPECT_EQ(whatIsAt(target), replace ? "file new" : "link to " + dir.file("kept"));
+    EXPECT_EQ(whatIsAt(target), replaced ? "file new" : before);
     EXPECT_EQ(whatIsAt(dir.file("kept")), "file k");
   }
 }
