@@ -90,6 +90,7 @@ TEST(Composer, ThePictureTakesTheLargestWholeMultipleUnlessTheWindowIsTrimmed) {
       {1216, 912, {288, 216, 640, 480}},   // 64 short of 1280: once, centred
       {1228, 921, {294, 220, 640, 480}},   // 52 short
       {1229, 922, {0, 0, 1229, 921}},      // 51 short: trimmed, the whole 4:3 fit
+      {1229, 921, {0, 0, 1229, 921}},      // 921 = 1229 * 3 / 4: the fit is by width
       {1280, 940, {13, 0, 1253, 940}},     // 940 * 4 / 3 = 1253, 27 short
       {1850, 1388, {0, 0, 1850, 1387}},    // 70 short of 1920: trimmed
       {1920, 1080, {320, 60, 1280, 960}},  // 1440 x 1080 fits: twice

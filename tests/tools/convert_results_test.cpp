@@ -86,6 +86,36 @@ TEST(ConvertResults, AHardEdgeFallsBetweenTheColumnsEitherSideOfIt) {
   }
 }
 
+// Transparent pixels show the screen's black: a pixel's light is its alpha's share
+// of its colour's, kept or resampled alike. White at alpha 128 is light 128 / 255
+// = 0.50196, sRGB 1.055 * 0.50196^(1 / 2.4) - 0.055 = 0.73666, 187.85 on the
+// 8-bit scale: level 46 (shown 186; 47 shows 190). At alpha 64, light 0.25098 is
+// 137.21: level 34 (shown 138).
+TEST(ConvertResults, TransparentPixelsShowTheScreensBlack) {
+  struct Case {
+    uint8_t red, green, blue, alpha;
+    uint8_t levels[3];
+  };
+  const Case cases[] = {
+      {255, 0, 0, 255, {63, 0, 0}},
+      {255, 0, 0, 0, {0, 0, 0}},
+      {255, 255, 255, 128, {46, 46, 46}},
+      {255, 255, 255, 64, {34, 34, 34}},
+  };
+  for (const Case& c : cases)
+    for (int side : {128, 200}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "alpha " << int(c.alpha) << ", " << side << " x " << side);
+      std::vector<uint8_t> rgba;
+      for (int k = 0; k < side * side; ++k)
+        rgba.insert(rgba.end(), {c.red, c.green, c.blue, c.alpha});
+      uint8_t picture[VISTADOR_CONVERT_PICTURE_BYTES], palette[VISTADOR_CONVERT_PALETTE_BYTES];
+      ASSERT_EQ(vistador_convert_pixels(rgba.data(), side, side, 0, picture, palette, nullptr), 1);
+      EXPECT_EQ((std::vector<int>(palette, palette + 3)),
+                (std::vector<int>{c.levels[0], c.levels[1], c.levels[2]}));
+    }
+}
+
 // Floyd-Steinberg on a 4 x 3 grey picture of 1.25 with one pixel of 4: its two
 // DAC colours, black and grey 4 (level 1), are the palette, entries 0 and 1, and
 // each pixel takes the nearer of 0 and 4 to what it wants (below 2: black).
