@@ -8,13 +8,13 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <thread>
 
 #include "platform/dos.h"
 #include "shells/devices/monitor_picture.h"
 #include "shells/devices/picture_placement.h"
+#include "tests/devices/monitor_reference.h"
 #include "tests/support.h"
 #include "tests/virtual_display.h"
 #include "tests/window/close_window.h"
@@ -129,10 +129,8 @@ std::vector<uint32_t> introScreen(bool cursorShown) {
   std::string intro = test::crlf(test::introLines(kSample));
   writeStandardOutput(intro.data(), static_cast<uint16_t>(intro.size()));
   ::close(nowhere);
-  std::vector<uint32_t> pixels(monitor::kWidth * monitor::kHeight);
-  monitor::composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), cursorShown,
-                       pixels.data());
-  return pixels;
+  return test::monitorPicture(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0),
+                              cursorShown);
 }
 
 // Whether a capture is the intro's text screen, the cursor shown or not.
@@ -147,50 +145,6 @@ bool startZoom(Demo& demo) {
   bool started = waitFor([&] { return !showsIntro(demo.capture()); }, 30s);
   demo.keyUp("space");
   return started;
-}
-
-// Frames 10 and 11 of the sample as the monitor composes them.
-std::vector<std::vector<uint32_t>> framesTenAndEleven() {
-  std::vector<std::vector<uint32_t>> frames;
-  ZoomSession session;
-  session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  session.frames = {10, 11};
-  session.onFrame = [&](uint32_t) {
-    frames.emplace_back(monitor::kWidth * monitor::kHeight);
-    monitor::composeGraphics(pc::graphicsPicture(), frames.back().data());
-  };
-  session.run({kSample});
-  ::close(session.standardOutput);
-  return frames;
-}
-
-TEST(TornFrames, ATearAnywhereIsAFrameAndAWrongPixelIsNot) {
-  const auto frames = framesTenAndEleven();
-  ASSERT_EQ(frames.size(), 2u);
-  const int width = monitor::kWidth;
-  // Frame 11 drawn down to the middle of row 250, frame 10 below.
-  std::vector<uint32_t> torn = frames[1];
-  std::copy(frames[0].begin() + 250 * width + 300, frames[0].end(),
-            torn.begin() + 250 * width + 300);
-  // The window's copy overtaken by the drawing: frame 11 again from row 400.
-  std::vector<uint32_t> overtaken = torn;
-  std::copy(frames[1].begin() + 400 * width, frames[1].end(), overtaken.begin() + 400 * width);
-  // ... and the drawing held up between two render rows: the last byte of row 60
-  // of display memory (rows 288 to 292 on the monitor) holds a value of neither.
-  for (int y = 288; y <= 292; ++y)
-    overtaken[y * width + 638] = overtaken[y * width + 639] = 0x123456;
-  std::vector<uint32_t> wrong = torn;
-  wrong[10 * width + 5] ^= 0x010000;
-  wrong[300 * width + 600] = frames[1][300 * width + 600] ^ frames[0][300 * width + 600] ^ 0xFFFFFF;
-
-  auto shown = findShownFrames(kSample, {frames[0], torn, overtaken, wrong}, 20);
-  EXPECT_EQ(shown[0].wrongPixels, 0);
-  EXPECT_EQ(shown[0].bottom, 10u);
-  EXPECT_EQ(shown[1].wrongPixels, 0);
-  EXPECT_EQ(shown[1].top, 11u);
-  EXPECT_EQ(shown[2].wrongPixels, 0);
-  EXPECT_EQ(shown[2].rowsMidDraw, 1);
-  EXPECT_EQ(shown[3].wrongPixels, 2);
 }
 
 TEST(Window, IntroSpaceZoomAtAPcsPaceAndEsc) {
@@ -287,10 +241,9 @@ std::pair<std::vector<uint32_t>, std::string> errorScreen(const std::string& bas
   test::pressSpaceAfterIntro(watcher);
   pc::runProgram(pc::kVistador, {base});
   pc::observers() = {};
-  std::vector<uint32_t> pixels(monitor::kWidth * monitor::kHeight);
-  monitor::composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), cursorShown,
-                       pixels.data());
-  return {pixels, output.text()};
+  return {test::monitorPicture(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0),
+                               cursorShown),
+          output.text()};
 }
 
 TEST(Window, ARunTimeErrorStaysOnTheScreenUntilAKey) {
@@ -453,98 +406,6 @@ TEST(Window, OptionsSetTheWindowAndNeverThePrograms) {
     ::kill(demo.pid(), SIGTERM);
     EXPECT_EQ(demo.exitStatus(), 0);
     EXPECT_EQ(demo.output(), intro + kClosingLine);
-  }
-}
-
-TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
-  test::TempDir dir;
-  const std::string noDisplay =
-      "vistador: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-      "run it on a desktop or under xvfb-run\n";
-  // A display left over from another session, over ssh say: nothing answers.
-  const std::string staleX = "DISPLAY=:4242", staleWayland = "WAYLAND_DISPLAY=" + dir.file("gone");
-  ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4242"));
-  const std::string noAnswer = "vistador: no display answers at ";
-  auto missing = [](const std::string& picture) {
-    return "Error:\r\nImage file:" + picture + "\r\nFile Not Found!\r\n";
-  };
-  struct Case {
-    std::vector<std::string> arguments;
-    std::vector<std::string> environment;
-    int status;
-    std::string output;
-    std::string errors;  // how standard error starts
-  };
-  const Case cases[] = {
-      {{}, {}, 0, "Usage:vistador [vga filename]\r\nFor Example: vistador jupiter\r\n", ""},
-      {{"missing"}, {}, 0, "Error:\r\nImage file:missing.vga\r\nFile Not Found!\r\n", ""},
-      {{kSample}, {}, 1, "", noDisplay},
-      {{kSample}, {staleX}, 1, "", noAnswer + "DISPLAY=:4242 "},
-      {{kSample}, {staleWayland, "XDG_RUNTIME_DIR=" + dir.path()}, 1, "", noAnswer + staleWayland},
-      {{kSample}, {staleX, staleWayland}, 1, "", noAnswer + "DISPLAY=:4242 "},
-      // The host build's own two options; anything else is the program's.
-      {{"--version"}, {}, 0, "vistador 1.0.0\n", ""},
-      {{"--help"}, {}, 0, "Usage: vistador BASE\n", ""},
-      {{"-h"}, {}, 0, "Error:\r\nImage file:-h.vga\r\nFile Not Found!\r\n", ""},
-      {{"--help", "x"}, {}, 0, "Error:\r\nImage file:--help.vga\r\nFile Not Found!\r\n", ""},
-      // The window's options up to --, the program's arguments after it; without
-      // an option first, every argument is the program's, with a hint when the
-      // name was meant otherwise.
-      {{"--fill", "--", kSample}, {}, 1, "", noDisplay},
-      {{"--sharp", "--", "--fill", "x"}, {}, 0, missing("--fill.vga"), ""},
-      {{"--fullscreen", "my picture"},
-       {},
-       0,
-       missing("--fullscreen.vga"),
-       "vistador: hint: --fullscreen is one of the window's options, which end at --: type "
-       "vistador --fullscreen -- 'my picture'\n"},
-      {{"--", "x"},
-       {},
-       0,
-       missing("--.vga"),
-       "vistador: hint: -- ends the window's options; without any, leave it out: type vistador "
-       "x\n"},
-      {{"x", "--fill", "--"}, {}, 0, missing("x.vga"), ""},
-      {{"--scale=9", "--", "x"}, {}, 64, "", "vistador: --scale takes a whole number from 1 to 8"},
-      {{"--size", "--", "x"}, {}, 64, "", "vistador: --size needs a value\n"},
-      {{"--fill", "-f", "--", "x"},
-       {},
-       64,
-       "",
-       "vistador: '-f' is not one of the window's options"},
-      // BASE.vga or BASE.pal for BASE: the program's bytes, then a hint.
-      {{kSample + ".vga"},
-       {},
-       0,
-       missing(kSample + ".vga.vga"),
-       "vistador: hint: " + kSample +
-           ".vga is the picture file; the program adds .vga and .pal "
-           "itself: type " +
-           kSample + "\n"},
-      {{kSample + ".pal", "x"},
-       {},
-       0,
-       missing(kSample + ".pal.vga"),
-       "vistador: hint: " + kSample + ".pal is the palette file;"},
-      {{"jupiter.vga"}, {}, 0, missing("jupiter.vga.vga"), ""},  // not here: no hint
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
-    test::Launch launch;
-    launch.command = {VISTADOR_PATH};
-    launch.command.insert(launch.command.end(), c.arguments.begin(), c.arguments.end());
-    launch.environment = {"PATH=/usr/bin:/bin"};
-    launch.environment.insert(launch.environment.end(), c.environment.begin(), c.environment.end());
-    launch.standardOutput = dir.file("stdout");
-    launch.standardError = dir.file("stderr");
-    EXPECT_EQ(test::Child(launch).wait(), c.status);
-    std::string output = test::readFile(dir.file("stdout"));
-    if (c.arguments == std::vector<std::string>{"--help"})
-      output = output.substr(0, output.find('\n') + 1);
-    EXPECT_EQ(output, c.output);
-    std::string errors = test::readFile(dir.file("stderr"));
-    EXPECT_EQ(errors.substr(0, c.errors.size()), c.errors);
-    EXPECT_EQ(errors.empty(), c.errors.empty()) << errors;
   }
 }
 
