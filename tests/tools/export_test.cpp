@@ -6,7 +6,9 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "tests/tools/tool_runs.h"
@@ -50,9 +52,17 @@ std::vector<uint8_t> registersIn8Bits(const pc::GraphicsPicture& picture) {
   return rgb;
 }
 
+// The same picture as 8-bit RGB, as a viewer shows it.
+std::vector<uint8_t> expectedRgb(const pc::GraphicsPicture& picture, int width, int height) {
+  const std::vector<uint8_t> registers = registersIn8Bits(picture);
+  std::vector<uint8_t> rgb;
+  for (uint8_t pixel : expectedPixels(picture, width, height))
+    rgb.insert(rgb.end(), &registers[pixel * 3u], &registers[pixel * 3u + 3]);
+  return rgb;
+}
+
 struct DecodedFrame {
-  std::vector<uint8_t> pixels;   // the whole canvas after the frame
-  std::vector<uint8_t> palette;  // 768 bytes
+  std::vector<uint8_t> rgb;  // the whole canvas after the frame, three bytes a pixel
   int delay = -1;
 };
 
@@ -62,7 +72,8 @@ struct DecodedGif {
   std::vector<DecodedFrame> frames;
 };
 
-// Decodes with giflib and lays each frame over the one before, as a viewer does.
+// Decodes with giflib and lays each frame over the one before in its colours, as
+// a viewer does. No frames when any pixel is outside its colour table.
 DecodedGif decodeGif(const std::string& path) {
   DecodedGif decoded;
   int error = 0;
@@ -71,7 +82,7 @@ DecodedGif decodeGif(const std::string& path) {
   if (DGifSlurp(gif) == GIF_OK) {
     decoded.width = gif->SWidth;
     decoded.height = gif->SHeight;
-    std::vector<uint8_t> canvas(static_cast<size_t>(gif->SWidth) * gif->SHeight, 0);
+    std::vector<uint8_t> canvas(static_cast<size_t>(gif->SWidth) * gif->SHeight * 3, 0);
     for (int i = 0; i < gif->ImageCount; ++i) {
       const SavedImage& image = gif->SavedImages[i];
       for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
@@ -87,14 +98,23 @@ DecodedGif decodeGif(const std::string& path) {
       GraphicsControlBlock control{};
       if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
       const GifImageDesc& desc = image.ImageDesc;
-      for (int y = 0; y < desc.Height; ++y)
-        std::memcpy(&canvas[static_cast<size_t>(desc.Top + y) * gif->SWidth + desc.Left],
-                    &image.RasterBits[static_cast<size_t>(y) * desc.Width], desc.Width);
       const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-      for (int c = 0; map != nullptr && c < map->ColorCount; ++c)
-        frame.palette.insert(frame.palette.end(),
-                             {map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
-      frame.pixels = canvas;
+      for (int y = 0; y < desc.Height; ++y)
+        for (int x = 0; x < desc.Width; ++x) {
+          const int entry = image.RasterBits[static_cast<size_t>(y) * desc.Width + x];
+          if (map == nullptr || entry >= map->ColorCount) {
+            decoded.frames.clear();
+            DGifCloseFile(gif, &error);
+            return decoded;
+          }
+          const GifColorType& colour = map->Colors[entry];
+          uint8_t* at =
+              &canvas[(static_cast<size_t>(desc.Top + y) * gif->SWidth + desc.Left + x) * 3];
+          at[0] = colour.Red;
+          at[1] = colour.Green;
+          at[2] = colour.Blue;
+        }
+      frame.rgb = canvas;
       decoded.frames.push_back(std::move(frame));
     }
   }
@@ -179,8 +199,7 @@ TEST(GifExport, FramesAreThePicturesOnShowAtTheSizeAskedFor) {
       SCOPED_TRACE(frame);
       const DecodedFrame& decoded = gif.frames[frame - c.from];
       const pc::GraphicsPicture& picture = frames.at(frame);
-      EXPECT_EQ(decoded.palette, registersIn8Bits(picture));
-      EXPECT_TRUE(decoded.pixels == expectedPixels(picture, c.width, c.height));
+      EXPECT_TRUE(decoded.rgb == expectedRgb(picture, c.width, c.height));
       EXPECT_TRUE(decoded.delay == 2 || decoded.delay == 3) << decoded.delay;
     }
   }
@@ -214,7 +233,7 @@ TEST(GifExport, StepTakesEveryKthFrameShownThatLong) {
   ASSERT_EQ(gif.frames.size(), 5u);  // 3, 8, 13, 18, 23
   int total = 0;
   for (size_t i = 0; i < gif.frames.size(); ++i) {
-    EXPECT_TRUE(gif.frames[i].pixels == expectedPixels(frames.at(3 + 5 * i), 320, 240)) << i;
+    EXPECT_TRUE(gif.frames[i].rgb == expectedRgb(frames.at(3 + 5 * i), 320, 240)) << i;
     total += gif.frames[i].delay;
   }
   EXPECT_EQ(total, 71);  // 25 frames at 35 a second
@@ -328,6 +347,144 @@ std::vector<FramePicture> mixedFrames() {
   return frames;
 }
 
+// Whether every image's codes, read as a decoder reads them, end in the end code
+// right where its data ends (giflib's decoder itself stops at the last pixel).
+bool codesEndInEndCode(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return false;
+  bool ended = true;
+  GifRecordType record = UNDEFINED_RECORD_TYPE;
+  while (ended && DGifGetRecordType(gif, &record) == GIF_OK && record != TERMINATE_RECORD_TYPE) {
+    if (record == IMAGE_DESC_RECORD_TYPE) {
+      int code = 0;
+      ended = DGifGetImageDesc(gif) == GIF_OK;
+      while (ended && (ended = DGifGetLZCodes(gif, &code) == GIF_OK) && code != -1) {
+      }
+    } else if (record == EXTENSION_RECORD_TYPE) {
+      int function = 0;
+      GifByteType* block = nullptr;
+      ended = DGifGetExtension(gif, &function, &block) == GIF_OK;
+      while (ended && block != nullptr) ended = DGifGetExtensionNext(gif, &block) == GIF_OK;
+    }
+  }
+  ended = ended && record == TERMINATE_RECORD_TYPE;
+  DGifCloseFile(gif, &error);
+  return ended;
+}
+
+// Frames made to take the compression down each of its paths.
+struct FrameKind {
+  const char* what;
+  int width, height;
+  std::function<uint8_t(int x, int y)> pixel;  // the register at x, y
+  std::function<void(std::array<uint8_t, 768>&)> registers = [](std::array<uint8_t, 768>&) {};
+};
+
+uint32_t noise(int x, int y) {
+  uint32_t n = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+  n ^= n >> 13;
+  return n * 0x5bd1e995u >> 24;
+}
+
+// Registers 0..255 all of different colours.
+std::array<uint8_t, 768> distinctRegisters() {
+  std::array<uint8_t, 768> registers{};
+  for (int r = 0; r < 256; ++r) {
+    registers[r * 3u] = static_cast<uint8_t>(r);
+    registers[r * 3u + 1] = static_cast<uint8_t>(255 - r);
+    registers[r * 3u + 2] = static_cast<uint8_t>(r * 7);
+  }
+  return registers;
+}
+
+TEST(GifExport, FramesOfEveryKindDecodeToTheirColours) {
+  const FrameKind kinds[] = {
+      // Fills the code table with short strings, again and again.
+      {"noise", 640, 480, [](int x, int y) { return static_cast<uint8_t>(noise(x, y)); }},
+      // A tile whose strings fill the table, now and then kept full for a while,
+      // then noise: a full table kept all along, since a fresh one does no better.
+      {"tile then noise", 640, 480,
+       [](int x, int y) {
+         return static_cast<uint8_t>(y < 300 ? noise(x % 61, y % 53) : noise(x, y));
+       }},
+      // One string growing a pixel a code; the last, 255 pixels long, makes the
+      // end code the first of 10 bits.
+      {"one colour", 255, 128, [](int, int) { return uint8_t{9}; }},
+      {"two colours", 333, 77, [](int x, int y) { return static_cast<uint8_t>(noise(x, y) & 1); }},
+      {"the first 128 entries", 300, 200,
+       [](int x, int y) { return static_cast<uint8_t>(noise(x, y) & 127); }},
+      {"one pixel", 1, 1, [](int, int) { return uint8_t{200}; }},
+      {"a column", 1, 3000, [](int, int y) { return static_cast<uint8_t>(noise(0, y) & 15); }},
+      {"a row", 3000, 1, [](int x, int) { return static_cast<uint8_t>(noise(x, 0) & 3); }},
+      // Registers that repeat colours: registers 128.. as 0..127.
+      {"repeated registers", 400, 300,
+       [](int x, int y) { return static_cast<uint8_t>(noise(x, y)); },
+       [](std::array<uint8_t, 768>& registers) {
+         std::copy(registers.begin(), registers.begin() + 384, registers.begin() + 384);
+       }},
+  };
+  for (const FrameKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    // The kind as the first frame; then under registers the first frame never
+    // had (a table of the frame's own), and in a rectangle of a changed corner.
+    FramePicture first;
+    first.width = kind.width;
+    first.height = kind.height;
+    first.palette = distinctRegisters();
+    kind.registers(first.palette);
+    for (int y = 0; y < kind.height; ++y)
+      for (int x = 0; x < kind.width; ++x) first.pixels.push_back(kind.pixel(x, y));
+    FramePicture recoloured = first;
+    for (uint8_t& level : recoloured.palette) level = static_cast<uint8_t>(level ^ 0x5A);
+    FramePicture corner = recoloured;
+    for (int y = kind.height / 2; y < kind.height; ++y)
+      for (int x = kind.width / 2; x < kind.width; ++x)
+        corner.pixels[static_cast<size_t>(y) * kind.width + x] =
+            static_cast<uint8_t>(corner.pixels[static_cast<size_t>(y) * kind.width + x] + 1);
+    const std::vector<FramePicture> frames{first, recoloured, corner};
+    test::TempDir dir;
+    GifAnimation gif;
+    std::string error;
+    ASSERT_TRUE(gif.open(dir.file("kind.gif"), kind.width, kind.height, 1, error)) << error;
+    for (const FramePicture& frame : frames) ASSERT_TRUE(gif.add(frame, 3, error)) << error;
+    ASSERT_TRUE(gif.finish(false, error)) << error;
+    DecodedGif decoded = decodeGif(dir.file("kind.gif"));
+    ASSERT_EQ(decoded.frames.size(), frames.size());
+    for (size_t n = 0; n < frames.size(); ++n)
+      EXPECT_TRUE(decoded.frames[n].rgb == rgbOfFrame(frames[n])) << n;
+    EXPECT_TRUE(codesEndInEndCode(dir.file("kind.gif")));
+  }
+}
+
+TEST(GifExport, RegistersThatShareAColourShareAnEntry) {
+  // Each pixel of the left half in register r, of the right half in r + 128,
+  // the two holding one colour: the same file as with every pixel in r.
+  FramePicture twins;
+  twins.width = 256;
+  twins.height = 256;
+  twins.palette = distinctRegisters();
+  std::copy(twins.palette.begin(), twins.palette.begin() + 384, twins.palette.begin() + 384);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      twins.pixels.push_back(static_cast<uint8_t>((noise(x, y) & 127) + (x < 128 ? 0 : 128)));
+  FramePicture single = twins;
+  for (uint8_t& pixel : single.pixels) pixel &= 127;
+  test::TempDir dir;
+  std::string files[2];
+  for (int i = 0; i < 2; ++i) {
+    GifAnimation gif;
+    std::string error;
+    const std::string path = dir.file(std::to_string(i) + ".gif");
+    ASSERT_TRUE(gif.open(path, 256, 256, 1, error)) << error;
+    ASSERT_TRUE(gif.add(i == 0 ? twins : single, 3, error)) << error;
+    ASSERT_TRUE(gif.finish(false, error)) << error;
+    files[i] = tools::contents(path);
+  }
+  EXPECT_TRUE(files[0] == files[1]);
+  EXPECT_TRUE(decodeGif(dir.file("0.gif")).frames.at(0).rgb == rgbOfFrame(twins));
+}
+
 TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
   const std::vector<FramePicture> frames = mixedFrames();
   test::TempDir dir;
@@ -348,12 +505,8 @@ TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
   // And the one-job file holds the frames.
   DecodedGif gif = decodeGif(dir.file("a1.gif"));
   ASSERT_EQ(gif.frames.size(), frames.size());
-  for (size_t n = 0; n < frames.size(); ++n) {
-    EXPECT_TRUE(gif.frames[n].pixels == frames[n].pixels) << n;
-    EXPECT_TRUE(std::equal(frames[n].palette.begin(), frames[n].palette.end(),
-                           gif.frames[n].palette.begin()))
-        << n;
-  }
+  for (size_t n = 0; n < frames.size(); ++n)
+    EXPECT_TRUE(gif.frames[n].rgb == rgbOfFrame(frames[n])) << n;
   // The whole zoom through the tool: one job and every core.
   std::string zoom[2];
   for (int j = 0; j < 2; ++j) {

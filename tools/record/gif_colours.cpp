@@ -1,13 +1,12 @@
 #include "tools/record/gif_colours.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace gif {
 namespace {
 
-uint32_t colourOf(const std::array<uint8_t, 768>& registers, int index) {
-  const uint8_t* rgb = &registers[static_cast<size_t>(index) * 3];
+// Colours as 0xRRGGBB.
+uint32_t colourOf(const uint8_t* rgb) {
   return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
 }
 
@@ -17,6 +16,9 @@ int bitsFor(size_t entries) {
   while ((size_t{1} << bits) < entries) ++bits;
   return bits;
 }
+
+// LZW's code size for entries 0..last: never below 2.
+int codeSizeFor(size_t last) { return std::max(2, bitsFor(last + 1)); }
 
 ColourTable tableOf(const std::vector<uint32_t>& colours) {
   ColourTable table(size_t{3} << bitsFor(colours.size()), 0);
@@ -28,18 +30,39 @@ ColourTable tableOf(const std::vector<uint32_t>& colours) {
   return table;
 }
 
-// LZW's code size for entries 0..last: never below 2.
-int codeSizeFor(int last) { return std::max(2, bitsFor(static_cast<size_t>(last) + 1)); }
+// Colours and the entry of each, sorted to be looked up; the first entry of a
+// colour that a table holds twice (its black padding).
+class ColourIndex {
+ public:
+  explicit ColourIndex(const ColourTable& table) {
+    for (size_t e = 0; e * 3 < table.size(); ++e)
+      pairs_.push_back(uint64_t{colourOf(&table[e * 3])} << 8 | e);
+    std::sort(pairs_.begin(), pairs_.end());
+  }
+  // The entry of `colour`, or -1.
+  int entryOf(uint32_t colour) const {
+    auto at = std::lower_bound(pairs_.begin(), pairs_.end(), uint64_t{colour} << 8);
+    return at != pairs_.end() && *at >> 8 == colour ? static_cast<int>(*at & 0xFF) : -1;
+  }
+
+ private:
+  std::vector<uint64_t> pairs_;
+};
 
 }  // namespace
 
 ColourTable animationTable(const std::array<uint8_t, 768>& registers) {
+  // Each register's colour with its number, so that sorting puts the lowest
+  // register of each colour first.
+  std::array<uint64_t, 256> sorted{};
+  for (int r = 0; r < 256; ++r) sorted[r] = uint64_t{colourOf(&registers[r * 3u])} << 8 | r;
+  std::sort(sorted.begin(), sorted.end());
+  std::array<bool, 256> firstOfColour{};
+  for (int i = 0; i < 256; ++i)
+    firstOfColour[sorted[i] & 0xFF] = i == 0 || sorted[i] >> 8 != sorted[i - 1] >> 8;
   std::vector<uint32_t> colours;
-  for (int r = 0; r < 256; ++r) {
-    const uint32_t colour = colourOf(registers, r);
-    if (std::find(colours.begin(), colours.end(), colour) == colours.end())
-      colours.push_back(colour);
-  }
+  for (int r = 0; r < 256; ++r)
+    if (firstOfColour[r]) colours.push_back(colourOf(&registers[r * 3u]));
   return tableOf(colours);
 }
 
@@ -50,41 +73,31 @@ FrameColours frameColours(const std::array<uint8_t, 768>& registers, const uint8
     const uint8_t* row = pixels + static_cast<size_t>(y) * stride;
     for (int x = 0; x < width; ++x) used[row[x]] = true;
   }
-  // The animation's entries of each colour, to look up.
-  std::vector<uint32_t> entries;
-  for (size_t e = 0; e < animation.size(); e += 3)
-    entries.push_back(uint32_t{animation[e]} << 16 | uint32_t{animation[e + 1]} << 8 |
-                      animation[e + 2]);
+  const ColourIndex inAnimation(animation);
   FrameColours global, local;
-  bool inAnimation = true;
-  int lastGlobal = 0;
-  std::vector<uint32_t> own;
+  bool allInAnimation = true;
+  size_t lastGlobal = 0;
+  std::vector<uint32_t> own;  // the colours used, in the order of their first register
   for (int r = 0; r < 256; ++r) {
     if (!used[r]) continue;
-    const uint32_t colour = colourOf(registers, r);
-    auto at = std::find(entries.begin(), entries.end(), colour);
-    if (at == entries.end()) {
-      inAnimation = false;
-    } else {
-      global.entryOf[r] = static_cast<uint8_t>(at - entries.begin());
-      lastGlobal = std::max<int>(lastGlobal, global.entryOf[r]);
-    }
+    const uint32_t colour = colourOf(&registers[r * 3u]);
+    const int entry = inAnimation.entryOf(colour);
+    allInAnimation = allInAnimation && entry >= 0;
+    global.entryOf[r] = static_cast<uint8_t>(std::max(entry, 0));
+    lastGlobal = std::max(lastGlobal, static_cast<size_t>(global.entryOf[r]));
     auto mine = std::find(own.begin(), own.end(), colour);
     local.entryOf[r] = static_cast<uint8_t>(mine - own.begin());
     if (mine == own.end()) own.push_back(colour);
   }
   local.local = tableOf(own);
-  local.codeSize = codeSizeFor(static_cast<int>(own.size()) - 1);
+  local.codeSize = codeSizeFor(own.size() - 1);
   global.codeSize = codeSizeFor(lastGlobal);
-  if (!inAnimation) return local;
-  // A bit less a code saves a few hundredths of a byte a pixel; the table costs
-  // its three bytes an entry.
-  const int bitsSaved = global.codeSize - local.codeSize;
-  static const long k = std::getenv("GIF_K") ? std::atol(std::getenv("GIF_K")) : 160;
-  if (bitsSaved > 0 && static_cast<long>(width) * height * bitsSaved >=
-                           k * static_cast<long>(local.local.size()))
-    return local;
-  return global;
+  if (!allInAnimation) return local;
+  // A bit less a code saves about 1/160 of a byte a pixel (the zoom's frames);
+  // the table costs three bytes an entry.
+  const uint64_t bitsSaved = static_cast<uint64_t>(std::max(0, global.codeSize - local.codeSize));
+  const uint64_t area = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  return bitsSaved > 0 && area * bitsSaved >= 160 * local.local.size() ? local : global;
 }
 
 }  // namespace gif

@@ -27,8 +27,7 @@ void appendImage(const Area& area, const uint8_t* pixels, size_t stride,
   // The code size goes with the entries the pixels use, not the table's size: a
   // frame that uses only the first entries of a large table takes fewer bits.
   bytes.push_back(static_cast<uint8_t>(colours.codeSize));
-  compressPixels(pixels, area.width, area.height, stride, colours.entryOf, colours.codeSize,
-                 bytes);
+  compressPixels(pixels, area.width, area.height, stride, colours.entryOf, colours.codeSize, bytes);
   bytes.push_back(0);  // the empty block after the data
 }
 
