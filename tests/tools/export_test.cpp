@@ -7,9 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
 
 #include "tests/tools/tool_runs.h"
 #include "tools/record/frame_picture.h"
@@ -269,6 +276,7 @@ TEST(PngExport, FramesAsIndexedOrRgbPictures) {
 TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
   test::TempDir dir;
   const std::string shortPicture = test::writeAssets(dir, {1, 2}, test::patternPalette(), "short");
+  ASSERT_EQ(::mkdir(dir.file("f.webm").c_str(), 0700), 0);
   struct Case {
     const char* what;
     std::vector<std::string> arguments;  // after the base name; "@" is the folder
@@ -284,14 +292,33 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
       {"scale 9", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--scale", "9"}, 64, "scale"},
       {"step 0", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--step", "0"}, 64, "step"},
       {"png alone", {"--png", "--frame", "1"}, 64, "needs --out"},
-      {"range alone", {"--from", "1", "--to", "2"}, 64, "need --gif FILE or --out"},
+      {"range alone", {"--from", "1", "--to", "2"}, 64, "need --gif FILE, --video FILE or --out"},
+      {"video without frames", {"--video", "@/a.mp4"}, 64, "--video needs --from N --to M"},
+      {"video of no kind", {"--video", "@/a.avi", "--from", "1", "--to", "2"}, 64, "a.avi"},
+      {"crf alone",
+       {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--crf", "20"},
+       64,
+       "--crf needs --video FILE"},
+      {"crf and lossless",
+       {"--video", "@/a.mp4", "--from", "1", "--to", "2", "--crf", "1", "--lossless"},
+       64,
+       "do not go together"},
+      {"crf 52 for H.264",
+       {"--video", "@/a.mp4", "--from", "1", "--to", "2", "--crf", "52"},
+       64,
+       "0 to 51 for H.264"},
+      {"video-scale 5",
+       {"--video", "@/a.webm", "--from", "1", "--to", "2", "--video-scale", "5"},
+       64,
+       "--video-scale"},
       {"no folder", {"--gif", "@/none/a.gif", "--from", "1", "--to", "2"}, 73, "cannot write"},
+      {"video a folder", {"--video", "@/f.webm", "--from", "1", "--to", "2"}, 73, "it is a folder"},
       {"gif a folder", {"--gif", "@", "--from", "1", "--to", "2"}, 73, "it is a folder"},
       // The user's own name, before the program runs.
       {"no png folder", {"--out", "@/none/p", "--frame", "4"}, 73, "/none/p-4.png: No such file"},
       // The program stops at its picture file: its status, and no animation.
       {"program fails",
-       {"--gif", "@/a.gif", "--from", "0", "--to", "5"},
+       {"--gif", "@/a.gif", "--video", "@/a.mp4", "--from", "0", "--to", "5"},
        100,
        "were not all drawn",
        shortPicture},
@@ -518,6 +545,187 @@ TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
     zoom[j] = tools::contents(path);
   }
   EXPECT_TRUE(zoom[0] == zoom[1]);
+}
+
+// ---- Video clips -----------------------------------------------------------
+
+struct DecodedClip {
+  std::string codec;
+  int width = 0, height = 0;
+  AVPixelFormat format = AV_PIX_FMT_NONE;
+  AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+  AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+  AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+  AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+  std::vector<double> seconds;            // when each frame is shown
+  std::vector<std::vector<uint8_t>> rgb;  // each frame, three bytes a pixel
+};
+
+// Decodes with libavcodec and converts each frame to 8-bit RGB by the matrix and
+// range it is tagged with, each chroma sample spread over its pixels unblended.
+DecodedClip decodeClip(const std::string& path) {
+  DecodedClip clip;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return clip;
+  const AVCodec* decoder = nullptr;
+  const int index = avformat_find_stream_info(format, nullptr) < 0
+                        ? -1
+                        : av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  AVCodecContext* codec = index >= 0 ? avcodec_alloc_context3(decoder) : nullptr;
+  if (codec != nullptr &&
+      avcodec_parameters_to_context(codec, format->streams[index]->codecpar) >= 0 &&
+      avcodec_open2(codec, decoder, nullptr) >= 0) {
+    const AVStream* stream = format->streams[index];
+    clip.codec = decoder->name;
+    clip.width = codec->width;
+    clip.height = codec->height;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto take = [&] {
+      while (avcodec_receive_frame(codec, frame) == 0) {
+        clip.format = static_cast<AVPixelFormat>(frame->format);
+        clip.primaries = frame->color_primaries;
+        clip.transfer = frame->color_trc;
+        clip.matrix = frame->colorspace;
+        clip.range = frame->color_range;
+        clip.seconds.push_back(static_cast<double>(frame->best_effort_timestamp) *
+                               av_q2d(stream->time_base));
+        SwsContext* convert = sws_getContext(
+            frame->width, frame->height, clip.format, frame->width, frame->height, AV_PIX_FMT_RGB24,
+            SWS_POINT | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr,
+            nullptr);
+        const int* matrix = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(convert, matrix, frame->color_range == AVCOL_RANGE_JPEG, matrix, 1,
+                                 0, 1 << 16, 1 << 16);
+        std::vector<uint8_t> rgb(static_cast<size_t>(frame->width) * frame->height * 3);
+        uint8_t* planes[1] = {rgb.data()};
+        int strides[1] = {frame->width * 3};
+        sws_scale(convert, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        sws_freeContext(convert);
+        clip.rgb.push_back(std::move(rgb));
+      }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+      if (packet->stream_index == index && avcodec_send_packet(codec, packet) >= 0) take();
+      av_packet_unref(packet);
+    }
+    avcodec_send_packet(codec, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+  }
+  avcodec_free_context(&codec);
+  avformat_close_input(&format);
+  return clip;
+}
+
+// The picture scaled by `scale` in both directions, each pixel a square.
+std::vector<uint8_t> scaledRgb(const std::vector<uint8_t>& rgb, int width, int scale) {
+  const int height = static_cast<int>(rgb.size() / 3 / static_cast<size_t>(width));
+  std::vector<uint8_t> scaled;
+  for (int y = 0; y < height * scale; ++y)
+    for (int x = 0; x < width * scale; ++x) {
+      const uint8_t* pixel = &rgb[(static_cast<size_t>(y / scale) * width + x / scale) * 3];
+      scaled.insert(scaled.end(), pixel, pixel + 3);
+    }
+  return scaled;
+}
+
+// The largest difference of a primary, and the peak signal to noise ratio.
+struct Difference {
+  int largest = 0;
+  double psnr = 0;
+};
+Difference differenceOf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  Difference d;
+  double squares = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const int e = std::abs(a[i] - b[i]);
+    d.largest = std::max(d.largest, e);
+    squares += e * e;
+  }
+  const double mean = squares / static_cast<double>(a.size());
+  d.psnr = mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+  return d;
+}
+
+TEST(ClipExport, LosslessClipsHoldTheGifsFramesExactly) {
+  // In one run, a GIF of the monitor's 4:3 picture and the clip.
+  for (const char* name : {"zoom.mp4", "zoom.webm"}) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    tools::Run outcome =
+        record({kSample, "--gif", dir.file("zoom.gif"), "--aspect", "--scale", "2", "--video",
+                dir.file(name), "--lossless", "--from", "10", "--to", "30"});
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(std::string("wrote ") + dir.file(name) + ": 21 frames"),
+              std::string::npos)
+        << outcome.errors;
+    EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"zoom.gif", name}));
+    const DecodedGif gif = decodeGif(dir.file("zoom.gif"));
+    const DecodedClip clip = decodeClip(dir.file(name));
+    EXPECT_EQ(clip.width, 640);
+    EXPECT_EQ(clip.height, 480);
+    EXPECT_EQ(clip.format, AV_PIX_FMT_GBRP);
+    EXPECT_EQ(clip.matrix, AVCOL_SPC_RGB);
+    EXPECT_EQ(clip.transfer, AVCOL_TRC_IEC61966_2_1);
+    ASSERT_EQ(clip.rgb.size(), 21u);
+    ASSERT_EQ(gif.frames.size(), 21u);
+    for (size_t n = 0; n < clip.rgb.size(); ++n) {
+      EXPECT_TRUE(clip.rgb[n] == gif.frames[n].rgb) << n;
+      EXPECT_NEAR(clip.seconds[n], static_cast<double>(n) / 35, 1e-3) << n;
+    }
+  }
+}
+
+TEST(ClipExport, ClipsAreTaggedAndCloseToTheFramesDrawn) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* name;
+    int scale;
+    uint32_t step;
+    double psnr;  // at least
+    int largest;  // at most, or -1
+  };
+  const Case cases[] = {
+      {{}, "zoom.mp4", 1, 1, 30, -1},
+      {{}, "zoom.webm", 1, 1, 30, -1},
+      // Every pixel a 2 x 2 square of whole chroma samples: only the rounding of
+      // the colours to 8-bit YUV and back is left.
+      {{"--crf", "0", "--video-scale", "2"}, "zoom.mp4", 2, 1, 50, 2},
+      {{"--crf", "0", "--video-scale", "2", "--step", "3"}, "zoom.webm", 2, 3, 50, 2},
+  };
+  const std::map<uint32_t, pc::GraphicsPicture> frames = rendered(20, 35);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + ::testing::PrintToString(c.options));
+    test::TempDir dir;
+    std::vector<std::string> arguments{kSample, "--video", dir.file(c.name), "--from", "20",
+                                       "--to",  "35"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    tools::Run outcome = record(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    const DecodedClip clip = decodeClip(dir.file(c.name));
+    EXPECT_EQ(clip.codec, std::string(c.name).ends_with("mp4") ? "h264" : "vp9");
+    EXPECT_EQ(clip.width, 640 * c.scale);
+    EXPECT_EQ(clip.height, 480 * c.scale);
+    EXPECT_EQ(clip.format, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(clip.primaries, AVCOL_PRI_BT709);
+    EXPECT_EQ(clip.transfer, AVCOL_TRC_IEC61966_2_1);
+    EXPECT_EQ(clip.matrix, AVCOL_SPC_BT709);
+    EXPECT_EQ(clip.range, AVCOL_RANGE_MPEG);
+    ASSERT_EQ(clip.rgb.size(), (35 - 20) / c.step + 1);
+    for (size_t n = 0; n < clip.rgb.size(); ++n) {
+      SCOPED_TRACE(n);
+      const uint32_t frame = 20 + static_cast<uint32_t>(n) * c.step;
+      const Difference d = differenceOf(
+          clip.rgb[n], scaledRgb(expectedRgb(frames.at(frame), 640, 480), 640, c.scale));
+      EXPECT_GE(d.psnr, c.psnr);
+      if (c.largest >= 0) {
+        EXPECT_LE(d.largest, c.largest);
+      }
+      EXPECT_NEAR(clip.seconds[n], static_cast<double>(n * c.step) / 35, 1e-3);
+    }
+  }
 }
 
 TEST(RecorderSession, GivesUpOnAFrameThatNeverComes) {

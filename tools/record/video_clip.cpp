@@ -189,7 +189,7 @@ bool VideoClip::open(const std::string& path, const ClipSettings& settings, std:
     if ((status = av_frame_get_buffer(e.coded, 0)) < 0) return failed("", status, error);
     e.convert =
         sws_getContext(c->width, c->height, AV_PIX_FMT_RGB24, c->width, c->height, c->pix_fmt,
-                       SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+                       SWS_AREA | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
     if (e.convert == nullptr) return failed("no colour conversion", 0, error);
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(e.convert, bt709, 1, bt709, settings.lossless ? 1 : 0, 0, 1 << 16,
