@@ -11,13 +11,8 @@
 # gifsicle and ffmpeg are installed for this script only (scripts/packages/measure).
 set -eu
 cd "$(dirname "$0")/../.."
-build=${1:-build}
-jobs=${2:-4}
-./scripts/install-deps.sh measure/exports
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-TIMEFORMAT='%R'
-cores=$(seq -s, 0 $((jobs - 1)))
+# shellcheck source=tools/record/measure-common.sh
+. tools/record/measure-common.sh
 # Every frame as RGB, one checksum a frame (ffmpeg's time stamps left out: it
 # guesses a time base of its own for each file), then each frame's delay.
 frames_of() {

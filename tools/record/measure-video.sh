@@ -13,13 +13,8 @@
 # ffmpeg is installed for this script only (scripts/packages/measure).
 set -eu
 cd "$(dirname "$0")/../.."
-build=${1:-build}
-jobs=${2:-4}
-./scripts/install-deps.sh measure/exports
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-TIMEFORMAT='%R'
-cores=$(seq -s, 0 $((jobs - 1)))
+# shellcheck source=tools/record/measure-common.sh
+. tools/record/measure-common.sh
 frames=350
 on_cores() { taskset -c "$cores" "$@"; }
 record() {
@@ -30,6 +25,7 @@ record() {
 mkdir "$work/png" "$work/frames"
 png_seconds=$({ time record --out "$work/png/f" --aspect --scale 2; } 2>&1)
 i=0
+# shellcheck disable=SC2012
 for picture in $(ls "$work/png" | sort -V); do
   i=$((i + 1))
   ln -s "$work/png/$picture" "$work/frames/$(printf 'f%04d.png' "$i")"
@@ -41,7 +37,8 @@ psnr() {
 }
 report() { # NAME FILES SECONDS [PSNR]
   local size
-  size=$(cat $2 | wc -c)
+  # shellcheck disable=SC2086
+  size=$(cat $2 | wc -c) # FILES may be a pattern
   awk -v name="$1" -v size="$size" -v s="$3" -v n="$frames" -v p="${4:-}" 'BEGIN {
     printf "%-44s %9d bytes (%5.1f MB) %6.2f s %6.0f frames/s%s\n", name, size, size / 1e6, s,
       n / s, p == "" ? "" : p == "inf" ? "  lossless" : sprintf("  PSNR %.2f dB", p) }'
