@@ -4,10 +4,12 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -338,6 +340,29 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
     EXPECT_NE(outcome.errors.substr(0, outcome.errors.find('\n')).find(c.says), std::string::npos)
         << outcome.errors;
     EXPECT_EQ(tools::listing(dir.path()), before);
+  }
+}
+
+TEST(ClipExport, AWriteThatFailsPartWayLeavesNoFile) {
+  for (std::string name : {"zoom.mp4", "zoom.webm"}) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    // The tool inherits a limit of 100 kB a file, with SIGXFSZ ignored: a write
+    // past it fails (EFBIG) well into the run.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small{100'000, saved.rlim_max};
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    tools::Run outcome = record({kSample, "--video", dir.file(name), "--from", "1", "--to", "300"});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(outcome.status, 73);
+    EXPECT_NE(outcome.errors.find("vistador-record: cannot write " + dir.file(name) +
+                                  ": File too large\n"),
+              std::string::npos)
+        << outcome.errors;
+    EXPECT_TRUE(tools::listing(dir.path()).empty());
   }
 }
 
