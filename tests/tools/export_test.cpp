@@ -4,10 +4,21 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstring>
+#include <functional>
 #include <map>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
 
 #include "tests/tools/tool_runs.h"
 #include "tools/record/frame_picture.h"
@@ -50,9 +61,17 @@ std::vector<uint8_t> registersIn8Bits(const pc::GraphicsPicture& picture) {
   return rgb;
 }
 
+// The same picture as 8-bit RGB, as a viewer shows it.
+std::vector<uint8_t> expectedRgb(const pc::GraphicsPicture& picture, int width, int height) {
+  const std::vector<uint8_t> registers = registersIn8Bits(picture);
+  std::vector<uint8_t> rgb;
+  for (uint8_t pixel : expectedPixels(picture, width, height))
+    rgb.insert(rgb.end(), &registers[pixel * 3u], &registers[pixel * 3u + 3]);
+  return rgb;
+}
+
 struct DecodedFrame {
-  std::vector<uint8_t> pixels;   // the whole canvas after the frame
-  std::vector<uint8_t> palette;  // 768 bytes
+  std::vector<uint8_t> rgb;  // the whole canvas after the frame, three bytes a pixel
   int delay = -1;
 };
 
@@ -62,7 +81,8 @@ struct DecodedGif {
   std::vector<DecodedFrame> frames;
 };
 
-// Decodes with giflib and lays each frame over the one before, as a viewer does.
+// Decodes with giflib and lays each frame over the one before in its colours, as
+// a viewer does. No frames when any pixel is outside its colour table.
 DecodedGif decodeGif(const std::string& path) {
   DecodedGif decoded;
   int error = 0;
@@ -71,7 +91,7 @@ DecodedGif decodeGif(const std::string& path) {
   if (DGifSlurp(gif) == GIF_OK) {
     decoded.width = gif->SWidth;
     decoded.height = gif->SHeight;
-    std::vector<uint8_t> canvas(static_cast<size_t>(gif->SWidth) * gif->SHeight, 0);
+    std::vector<uint8_t> canvas(static_cast<size_t>(gif->SWidth) * gif->SHeight * 3, 0);
     for (int i = 0; i < gif->ImageCount; ++i) {
       const SavedImage& image = gif->SavedImages[i];
       for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
@@ -87,14 +107,23 @@ DecodedGif decodeGif(const std::string& path) {
       GraphicsControlBlock control{};
       if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
       const GifImageDesc& desc = image.ImageDesc;
-      for (int y = 0; y < desc.Height; ++y)
-        std::memcpy(&canvas[static_cast<size_t>(desc.Top + y) * gif->SWidth + desc.Left],
-                    &image.RasterBits[static_cast<size_t>(y) * desc.Width], desc.Width);
       const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-      for (int c = 0; map != nullptr && c < map->ColorCount; ++c)
-        frame.palette.insert(frame.palette.end(),
-                             {map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
-      frame.pixels = canvas;
+      for (int y = 0; y < desc.Height; ++y)
+        for (int x = 0; x < desc.Width; ++x) {
+          const int entry = image.RasterBits[static_cast<size_t>(y) * desc.Width + x];
+          if (map == nullptr || entry >= map->ColorCount) {
+            decoded.frames.clear();
+            DGifCloseFile(gif, &error);
+            return decoded;
+          }
+          const GifColorType& colour = map->Colors[entry];
+          uint8_t* at =
+              &canvas[(static_cast<size_t>(desc.Top + y) * gif->SWidth + desc.Left + x) * 3];
+          at[0] = colour.Red;
+          at[1] = colour.Green;
+          at[2] = colour.Blue;
+        }
+      frame.rgb = canvas;
       decoded.frames.push_back(std::move(frame));
     }
   }
@@ -179,8 +208,7 @@ TEST(GifExport, FramesAreThePicturesOnShowAtTheSizeAskedFor) {
       SCOPED_TRACE(frame);
       const DecodedFrame& decoded = gif.frames[frame - c.from];
       const pc::GraphicsPicture& picture = frames.at(frame);
-      EXPECT_EQ(decoded.palette, registersIn8Bits(picture));
-      EXPECT_TRUE(decoded.pixels == expectedPixels(picture, c.width, c.height));
+      EXPECT_TRUE(decoded.rgb == expectedRgb(picture, c.width, c.height));
       EXPECT_TRUE(decoded.delay == 2 || decoded.delay == 3) << decoded.delay;
     }
   }
@@ -214,7 +242,7 @@ TEST(GifExport, StepTakesEveryKthFrameShownThatLong) {
   ASSERT_EQ(gif.frames.size(), 5u);  // 3, 8, 13, 18, 23
   int total = 0;
   for (size_t i = 0; i < gif.frames.size(); ++i) {
-    EXPECT_TRUE(gif.frames[i].pixels == expectedPixels(frames.at(3 + 5 * i), 320, 240)) << i;
+    EXPECT_TRUE(gif.frames[i].rgb == expectedRgb(frames.at(3 + 5 * i), 320, 240)) << i;
     total += gif.frames[i].delay;
   }
   EXPECT_EQ(total, 71);  // 25 frames at 35 a second
@@ -250,6 +278,7 @@ TEST(PngExport, FramesAsIndexedOrRgbPictures) {
 TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
   test::TempDir dir;
   const std::string shortPicture = test::writeAssets(dir, {1, 2}, test::patternPalette(), "short");
+  ASSERT_EQ(::mkdir(dir.file("f.webm").c_str(), 0700), 0);
   struct Case {
     const char* what;
     std::vector<std::string> arguments;  // after the base name; "@" is the folder
@@ -265,14 +294,33 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
       {"scale 9", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--scale", "9"}, 64, "scale"},
       {"step 0", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--step", "0"}, 64, "step"},
       {"png alone", {"--png", "--frame", "1"}, 64, "needs --out"},
-      {"range alone", {"--from", "1", "--to", "2"}, 64, "need --gif FILE or --out"},
+      {"range alone", {"--from", "1", "--to", "2"}, 64, "need --gif FILE, --video FILE or --out"},
+      {"video without frames", {"--video", "@/a.mp4"}, 64, "--video needs --from N --to M"},
+      {"video of no kind", {"--video", "@/a.avi", "--from", "1", "--to", "2"}, 64, "a.avi"},
+      {"crf alone",
+       {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--crf", "20"},
+       64,
+       "--crf needs --video FILE"},
+      {"crf and lossless",
+       {"--video", "@/a.mp4", "--from", "1", "--to", "2", "--crf", "1", "--lossless"},
+       64,
+       "do not go together"},
+      {"crf 52 for H.264",
+       {"--video", "@/a.mp4", "--from", "1", "--to", "2", "--crf", "52"},
+       64,
+       "0 to 51 for H.264"},
+      {"video-scale 5",
+       {"--video", "@/a.webm", "--from", "1", "--to", "2", "--video-scale", "5"},
+       64,
+       "--video-scale"},
       {"no folder", {"--gif", "@/none/a.gif", "--from", "1", "--to", "2"}, 73, "cannot write"},
+      {"video a folder", {"--video", "@/f.webm", "--from", "1", "--to", "2"}, 73, "it is a folder"},
       {"gif a folder", {"--gif", "@", "--from", "1", "--to", "2"}, 73, "it is a folder"},
       // The user's own name, before the program runs.
       {"no png folder", {"--out", "@/none/p", "--frame", "4"}, 73, "/none/p-4.png: No such file"},
       // The program stops at its picture file: its status, and no animation.
       {"program fails",
-       {"--gif", "@/a.gif", "--from", "0", "--to", "5"},
+       {"--gif", "@/a.gif", "--video", "@/a.mp4", "--from", "0", "--to", "5"},
        100,
        "were not all drawn",
        shortPicture},
@@ -292,6 +340,29 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
     EXPECT_NE(outcome.errors.substr(0, outcome.errors.find('\n')).find(c.says), std::string::npos)
         << outcome.errors;
     EXPECT_EQ(tools::listing(dir.path()), before);
+  }
+}
+
+TEST(ClipExport, AWriteThatFailsPartWayLeavesNoFile) {
+  for (std::string name : {"zoom.mp4", "zoom.webm"}) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    // The tool inherits a limit of 100 kB a file, with SIGXFSZ ignored: a write
+    // past it fails (EFBIG) well into the run.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small{100'000, saved.rlim_max};
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    tools::Run outcome = record({kSample, "--video", dir.file(name), "--from", "1", "--to", "300"});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(outcome.status, 73);
+    EXPECT_NE(outcome.errors.find("vistador-record: cannot write " + dir.file(name) +
+                                  ": File too large\n"),
+              std::string::npos)
+        << outcome.errors;
+    EXPECT_TRUE(tools::listing(dir.path()).empty());
   }
 }
 
@@ -328,6 +399,144 @@ std::vector<FramePicture> mixedFrames() {
   return frames;
 }
 
+// Whether every image's codes, read as a decoder reads them, end in the end code
+// right where its data ends (giflib's decoder itself stops at the last pixel).
+bool codesEndInEndCode(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return false;
+  bool ended = true;
+  GifRecordType record = UNDEFINED_RECORD_TYPE;
+  while (ended && DGifGetRecordType(gif, &record) == GIF_OK && record != TERMINATE_RECORD_TYPE) {
+    if (record == IMAGE_DESC_RECORD_TYPE) {
+      int code = 0;
+      ended = DGifGetImageDesc(gif) == GIF_OK;
+      while (ended && (ended = DGifGetLZCodes(gif, &code) == GIF_OK) && code != -1) {
+      }
+    } else if (record == EXTENSION_RECORD_TYPE) {
+      int function = 0;
+      GifByteType* block = nullptr;
+      ended = DGifGetExtension(gif, &function, &block) == GIF_OK;
+      while (ended && block != nullptr) ended = DGifGetExtensionNext(gif, &block) == GIF_OK;
+    }
+  }
+  ended = ended && record == TERMINATE_RECORD_TYPE;
+  DGifCloseFile(gif, &error);
+  return ended;
+}
+
+// Frames made to take the compression down each of its paths.
+struct FrameKind {
+  const char* what;
+  int width, height;
+  std::function<uint8_t(int x, int y)> pixel;  // the register at x, y
+  std::function<void(std::array<uint8_t, 768>&)> registers = [](std::array<uint8_t, 768>&) {};
+};
+
+uint32_t noise(int x, int y) {
+  uint32_t n = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+  n ^= n >> 13;
+  return n * 0x5bd1e995u >> 24;
+}
+
+// Registers 0..255 all of different colours.
+std::array<uint8_t, 768> distinctRegisters() {
+  std::array<uint8_t, 768> registers{};
+  for (int r = 0; r < 256; ++r) {
+    registers[r * 3u] = static_cast<uint8_t>(r);
+    registers[r * 3u + 1] = static_cast<uint8_t>(255 - r);
+    registers[r * 3u + 2] = static_cast<uint8_t>(r * 7);
+  }
+  return registers;
+}
+
+TEST(GifExport, FramesOfEveryKindDecodeToTheirColours) {
+  const FrameKind kinds[] = {
+      // Fills the code table with short strings, again and again.
+      {"noise", 640, 480, [](int x, int y) { return static_cast<uint8_t>(noise(x, y)); }},
+      // A tile whose strings fill the table, now and then kept full for a while,
+      // then noise: a full table kept all along, since a fresh one does no better.
+      {"tile then noise", 640, 480,
+       [](int x, int y) {
+         return static_cast<uint8_t>(y < 300 ? noise(x % 61, y % 53) : noise(x, y));
+       }},
+      // One string growing a pixel a code; the last, 255 pixels long, makes the
+      // end code the first of 10 bits.
+      {"one colour", 255, 128, [](int, int) { return uint8_t{9}; }},
+      {"two colours", 333, 77, [](int x, int y) { return static_cast<uint8_t>(noise(x, y) & 1); }},
+      {"the first 128 entries", 300, 200,
+       [](int x, int y) { return static_cast<uint8_t>(noise(x, y) & 127); }},
+      {"one pixel", 1, 1, [](int, int) { return uint8_t{200}; }},
+      {"a column", 1, 3000, [](int, int y) { return static_cast<uint8_t>(noise(0, y) & 15); }},
+      {"a row", 3000, 1, [](int x, int) { return static_cast<uint8_t>(noise(x, 0) & 3); }},
+      // Registers that repeat colours: registers 128.. as 0..127.
+      {"repeated registers", 400, 300,
+       [](int x, int y) { return static_cast<uint8_t>(noise(x, y)); },
+       [](std::array<uint8_t, 768>& registers) {
+         std::copy(registers.begin(), registers.begin() + 384, registers.begin() + 384);
+       }},
+  };
+  for (const FrameKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    // The kind as the first frame; then under registers the first frame never
+    // had (a table of the frame's own), and in a rectangle of a changed corner.
+    FramePicture first;
+    first.width = kind.width;
+    first.height = kind.height;
+    first.palette = distinctRegisters();
+    kind.registers(first.palette);
+    for (int y = 0; y < kind.height; ++y)
+      for (int x = 0; x < kind.width; ++x) first.pixels.push_back(kind.pixel(x, y));
+    FramePicture recoloured = first;
+    for (uint8_t& level : recoloured.palette) level = static_cast<uint8_t>(level ^ 0x5A);
+    FramePicture corner = recoloured;
+    for (int y = kind.height / 2; y < kind.height; ++y)
+      for (int x = kind.width / 2; x < kind.width; ++x)
+        corner.pixels[static_cast<size_t>(y) * kind.width + x] =
+            static_cast<uint8_t>(corner.pixels[static_cast<size_t>(y) * kind.width + x] + 1);
+    const std::vector<FramePicture> frames{first, recoloured, corner};
+    test::TempDir dir;
+    GifAnimation gif;
+    std::string error;
+    ASSERT_TRUE(gif.open(dir.file("kind.gif"), kind.width, kind.height, 1, error)) << error;
+    for (const FramePicture& frame : frames) ASSERT_TRUE(gif.add(frame, 3, error)) << error;
+    ASSERT_TRUE(gif.finish(false, error)) << error;
+    DecodedGif decoded = decodeGif(dir.file("kind.gif"));
+    ASSERT_EQ(decoded.frames.size(), frames.size());
+    for (size_t n = 0; n < frames.size(); ++n)
+      EXPECT_TRUE(decoded.frames[n].rgb == rgbOfFrame(frames[n])) << n;
+    EXPECT_TRUE(codesEndInEndCode(dir.file("kind.gif")));
+  }
+}
+
+TEST(GifExport, RegistersThatShareAColourShareAnEntry) {
+  // Each pixel of the left half in register r, of the right half in r + 128,
+  // the two holding one colour: the same file as with every pixel in r.
+  FramePicture twins;
+  twins.width = 256;
+  twins.height = 256;
+  twins.palette = distinctRegisters();
+  std::copy(twins.palette.begin(), twins.palette.begin() + 384, twins.palette.begin() + 384);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      twins.pixels.push_back(static_cast<uint8_t>((noise(x, y) & 127) + (x < 128 ? 0 : 128)));
+  FramePicture single = twins;
+  for (uint8_t& pixel : single.pixels) pixel &= 127;
+  test::TempDir dir;
+  std::string files[2];
+  for (int i = 0; i < 2; ++i) {
+    GifAnimation gif;
+    std::string error;
+    const std::string path = dir.file(std::to_string(i) + ".gif");
+    ASSERT_TRUE(gif.open(path, 256, 256, 1, error)) << error;
+    ASSERT_TRUE(gif.add(i == 0 ? twins : single, 3, error)) << error;
+    ASSERT_TRUE(gif.finish(false, error)) << error;
+    files[i] = tools::contents(path);
+  }
+  EXPECT_TRUE(files[0] == files[1]);
+  EXPECT_TRUE(decodeGif(dir.file("0.gif")).frames.at(0).rgb == rgbOfFrame(twins));
+}
+
 TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
   const std::vector<FramePicture> frames = mixedFrames();
   test::TempDir dir;
@@ -348,12 +557,8 @@ TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
   // And the one-job file holds the frames.
   DecodedGif gif = decodeGif(dir.file("a1.gif"));
   ASSERT_EQ(gif.frames.size(), frames.size());
-  for (size_t n = 0; n < frames.size(); ++n) {
-    EXPECT_TRUE(gif.frames[n].pixels == frames[n].pixels) << n;
-    EXPECT_TRUE(std::equal(frames[n].palette.begin(), frames[n].palette.end(),
-                           gif.frames[n].palette.begin()))
-        << n;
-  }
+  for (size_t n = 0; n < frames.size(); ++n)
+    EXPECT_TRUE(gif.frames[n].rgb == rgbOfFrame(frames[n])) << n;
   // The whole zoom through the tool: one job and every core.
   std::string zoom[2];
   for (int j = 0; j < 2; ++j) {
@@ -365,6 +570,187 @@ TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
     zoom[j] = tools::contents(path);
   }
   EXPECT_TRUE(zoom[0] == zoom[1]);
+}
+
+// ---- Video clips -----------------------------------------------------------
+
+struct DecodedClip {
+  std::string codec;
+  int width = 0, height = 0;
+  AVPixelFormat format = AV_PIX_FMT_NONE;
+  AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+  AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+  AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+  AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+  std::vector<double> seconds;            // when each frame is shown
+  std::vector<std::vector<uint8_t>> rgb;  // each frame, three bytes a pixel
+};
+
+// Decodes with libavcodec and converts each frame to 8-bit RGB by the matrix and
+// range it is tagged with, each chroma sample spread over its pixels unblended.
+DecodedClip decodeClip(const std::string& path) {
+  DecodedClip clip;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return clip;
+  const AVCodec* decoder = nullptr;
+  const int index = avformat_find_stream_info(format, nullptr) < 0
+                        ? -1
+                        : av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  AVCodecContext* codec = index >= 0 ? avcodec_alloc_context3(decoder) : nullptr;
+  if (codec != nullptr &&
+      avcodec_parameters_to_context(codec, format->streams[index]->codecpar) >= 0 &&
+      avcodec_open2(codec, decoder, nullptr) >= 0) {
+    const AVStream* stream = format->streams[index];
+    clip.codec = decoder->name;
+    clip.width = codec->width;
+    clip.height = codec->height;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto take = [&] {
+      while (avcodec_receive_frame(codec, frame) == 0) {
+        clip.format = static_cast<AVPixelFormat>(frame->format);
+        clip.primaries = frame->color_primaries;
+        clip.transfer = frame->color_trc;
+        clip.matrix = frame->colorspace;
+        clip.range = frame->color_range;
+        clip.seconds.push_back(static_cast<double>(frame->best_effort_timestamp) *
+                               av_q2d(stream->time_base));
+        SwsContext* convert = sws_getContext(
+            frame->width, frame->height, clip.format, frame->width, frame->height, AV_PIX_FMT_RGB24,
+            SWS_POINT | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr,
+            nullptr);
+        const int* matrix = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(convert, matrix, frame->color_range == AVCOL_RANGE_JPEG, matrix, 1,
+                                 0, 1 << 16, 1 << 16);
+        std::vector<uint8_t> rgb(static_cast<size_t>(frame->width) * frame->height * 3);
+        uint8_t* planes[1] = {rgb.data()};
+        int strides[1] = {frame->width * 3};
+        sws_scale(convert, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        sws_freeContext(convert);
+        clip.rgb.push_back(std::move(rgb));
+      }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+      if (packet->stream_index == index && avcodec_send_packet(codec, packet) >= 0) take();
+      av_packet_unref(packet);
+    }
+    avcodec_send_packet(codec, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+  }
+  avcodec_free_context(&codec);
+  avformat_close_input(&format);
+  return clip;
+}
+
+// The picture scaled by `scale` in both directions, each pixel a square.
+std::vector<uint8_t> scaledRgb(const std::vector<uint8_t>& rgb, int width, int scale) {
+  const int height = static_cast<int>(rgb.size() / 3 / static_cast<size_t>(width));
+  std::vector<uint8_t> scaled;
+  for (int y = 0; y < height * scale; ++y)
+    for (int x = 0; x < width * scale; ++x) {
+      const uint8_t* pixel = &rgb[(static_cast<size_t>(y / scale) * width + x / scale) * 3];
+      scaled.insert(scaled.end(), pixel, pixel + 3);
+    }
+  return scaled;
+}
+
+// The largest difference of a primary, and the peak signal to noise ratio.
+struct Difference {
+  int largest = 0;
+  double psnr = 0;
+};
+Difference differenceOf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  Difference d;
+  double squares = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const int e = std::abs(a[i] - b[i]);
+    d.largest = std::max(d.largest, e);
+    squares += e * e;
+  }
+  const double mean = squares / static_cast<double>(a.size());
+  d.psnr = mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+  return d;
+}
+
+TEST(ClipExport, LosslessClipsHoldTheGifsFramesExactly) {
+  // In one run, a GIF of the monitor's 4:3 picture and the clip.
+  for (const char* name : {"zoom.mp4", "zoom.webm"}) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    tools::Run outcome =
+        record({kSample, "--gif", dir.file("zoom.gif"), "--aspect", "--scale", "2", "--video",
+                dir.file(name), "--lossless", "--from", "10", "--to", "30"});
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(std::string("wrote ") + dir.file(name) + ": 21 frames"),
+              std::string::npos)
+        << outcome.errors;
+    EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"zoom.gif", name}));
+    const DecodedGif gif = decodeGif(dir.file("zoom.gif"));
+    const DecodedClip clip = decodeClip(dir.file(name));
+    EXPECT_EQ(clip.width, 640);
+    EXPECT_EQ(clip.height, 480);
+    EXPECT_EQ(clip.format, AV_PIX_FMT_GBRP);
+    EXPECT_EQ(clip.matrix, AVCOL_SPC_RGB);
+    EXPECT_EQ(clip.transfer, AVCOL_TRC_IEC61966_2_1);
+    ASSERT_EQ(clip.rgb.size(), 21u);
+    ASSERT_EQ(gif.frames.size(), 21u);
+    for (size_t n = 0; n < clip.rgb.size(); ++n) {
+      EXPECT_TRUE(clip.rgb[n] == gif.frames[n].rgb) << n;
+      EXPECT_NEAR(clip.seconds[n], static_cast<double>(n) / 35, 1e-3) << n;
+    }
+  }
+}
+
+TEST(ClipExport, ClipsAreTaggedAndCloseToTheFramesDrawn) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* name;
+    int scale;
+    uint32_t step;
+    double psnr;  // at least
+    int largest;  // at most, or -1
+  };
+  const Case cases[] = {
+      {{}, "zoom.mp4", 1, 1, 30, -1},
+      {{}, "zoom.webm", 1, 1, 30, -1},
+      // Every pixel a 2 x 2 square of whole chroma samples: only the rounding of
+      // the colours to 8-bit YUV and back is left.
+      {{"--crf", "0", "--video-scale", "2"}, "zoom.mp4", 2, 1, 50, 2},
+      {{"--crf", "0", "--video-scale", "2", "--step", "3"}, "zoom.webm", 2, 3, 50, 2},
+  };
+  const std::map<uint32_t, pc::GraphicsPicture> frames = rendered(20, 35);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + ::testing::PrintToString(c.options));
+    test::TempDir dir;
+    std::vector<std::string> arguments{kSample, "--video", dir.file(c.name), "--from", "20",
+                                       "--to",  "35"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    tools::Run outcome = record(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    const DecodedClip clip = decodeClip(dir.file(c.name));
+    EXPECT_EQ(clip.codec, std::string(c.name).ends_with("mp4") ? "h264" : "vp9");
+    EXPECT_EQ(clip.width, 640 * c.scale);
+    EXPECT_EQ(clip.height, 480 * c.scale);
+    EXPECT_EQ(clip.format, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(clip.primaries, AVCOL_PRI_BT709);
+    EXPECT_EQ(clip.transfer, AVCOL_TRC_IEC61966_2_1);
+    EXPECT_EQ(clip.matrix, AVCOL_SPC_BT709);
+    EXPECT_EQ(clip.range, AVCOL_RANGE_MPEG);
+    ASSERT_EQ(clip.rgb.size(), (35 - 20) / c.step + 1);
+    for (size_t n = 0; n < clip.rgb.size(); ++n) {
+      SCOPED_TRACE(n);
+      const uint32_t frame = 20 + static_cast<uint32_t>(n) * c.step;
+      const Difference d = differenceOf(
+          clip.rgb[n], scaledRgb(expectedRgb(frames.at(frame), 640, 480), 640, c.scale));
+      EXPECT_GE(d.psnr, c.psnr);
+      if (c.largest >= 0) {
+        EXPECT_LE(d.largest, c.largest);
+      }
+      EXPECT_NEAR(clip.seconds[n], static_cast<double>(n * c.step) / 35, 1e-3);
+    }
+  }
 }
 
 TEST(RecorderSession, GivesUpOnAFrameThatNeverComes) {

@@ -111,16 +111,22 @@ void waitFor(pid_t child, Condition condition) {
 
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-TEST(StopSignals, AGifExportLeavesTheOldFileAndNoTemporary) {
-  for (int signal : kStopSignals) {
-    SCOPED_TRACE(strsignal(signal));
+TEST(StopSignals, AGifOrClipExportLeavesTheOldFileAndNoTemporary) {
+  struct Case {
+    const char *option, *name;
+    int signal;
+  };
+  const Case cases[] = {{"--gif", "zoom.gif", SIGINT},    {"--gif", "zoom.gif", SIGTERM},
+                        {"--gif", "zoom.gif", SIGHUP},    {"--video", "zoom.mp4", SIGINT},
+                        {"--video", "zoom.mp4", SIGTERM}, {"--video", "zoom.webm", SIGHUP}};
+  for (const auto& [option, name, signal] : cases) {
+    SCOPED_TRACE(std::string(name) + " " + strsignal(signal));
     test::TempDir dir;
     const std::string old = "an older animation";
-    dir.write("zoom.gif", test::Bytes(old.begin(), old.end()));
-    Started tool(
-        VISTADOR_RECORD_PATH,
-        {kSample, "--gif", dir.file("zoom.gif"), "--from", "1", "--to", "1000000", "--force"},
-        dir.file("errors"));
+    dir.write(name, test::Bytes(old.begin(), old.end()));
+    Started tool(VISTADOR_RECORD_PATH,
+                 {kSample, option, dir.file(name), "--from", "1", "--to", "1000000", "--force"},
+                 dir.file("errors"));
     ASSERT_GT(tool.pid(), 0);
     // Mid-run: frames of the new animation are being written under its
     // temporary name.
@@ -137,8 +143,8 @@ TEST(StopSignals, AGifExportLeavesTheOldFileAndNoTemporary) {
     ::kill(tool.pid(), signal);
     int status = tool.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"errors", "zoom.gif"}));
-    EXPECT_EQ(tools::contents(dir.file("zoom.gif")), old);
+    EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"errors", name}));
+    EXPECT_EQ(tools::contents(dir.file(name)), old);
     EXPECT_NE(tools::contents(dir.file("errors")).find("vistador-record: interrupted"),
               std::string::npos);
   }

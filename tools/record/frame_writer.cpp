@@ -32,17 +32,23 @@ void FrameWriter::write(uint32_t frame) {
   const bool inRange = o.inRange(frame);
   const bool png = !o.prefix.empty() && (inRange || o.frames.count(frame) != 0);
   const bool gif = !o.gifPath.empty() && inRange;
-  if (!png && !gif) return;
-  FramePicture picture = framePicture(pc::graphicsPicture(), o.size);
+  const bool video = !o.videoPath.empty() && inRange;
+  if (!png && !gif && !video) return;
+  const pc::GraphicsPicture shown = pc::graphicsPicture();
   std::string error;
-  failed_ = png && !writePng(frame, picture, error);
-  if (!failed_ && gif)
-    failed_ = !gif_.add(std::move(picture),
-                        frameDelay((frame - o.from) / o.step, kFramesPerSecond / o.step), error);
+  if (video) failed_ = !video_.add(framePicture(shown, ClipSettings::kFrameSize), error);
+  if (!failed_ && (png || gif)) {
+    FramePicture picture = framePicture(shown, o.size);
+    failed_ = png && !writePng(frame, picture, error);
+    if (!failed_ && gif)
+      failed_ = !gif_.add(std::move(picture),
+                          frameDelay((frame - o.from) / o.step, kFramesPerSecond / o.step), error);
+  }
   if (failed_) {
     progress_.end();
     std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
     gif_.abandon();
+    video_.abandon();
     pc::requestQuit();
     return;
   }

@@ -1,5 +1,5 @@
 // Each frame the recording wants, written as the program draws it: a PNG file of
-// its own, a frame of the GIF, or both.
+// its own, a frame of the GIF, a frame of the clip, or all of them.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +8,17 @@
 #include "tools/record/gif_file.h"
 #include "tools/record/progress_bar.h"
 #include "tools/record/record_options.h"
+#include "tools/record/video_clip.h"
 
 class FrameWriter {
  public:
-  FrameWriter(const RecordOptions& options, GifAnimation& gif, ProgressBar& progress)
-      : options_(options), gif_(gif), progress_(progress) {}
+  FrameWriter(const RecordOptions& options, GifAnimation& gif, VideoClip& video,
+              ProgressBar& progress)
+      : options_(options), gif_(gif), video_(video), progress_(progress) {}
 
   // The picture on show right after frame `frame`, into every file that wants it.
-  // A write that fails says why on standard error, gives the GIF up and asks the
-  // program to quit: nothing more can be saved.
+  // A write that fails says why on standard error, gives the GIF and the clip up
+  // and asks the program to quit: nothing more can be saved.
   void write(uint32_t frame);
 
   bool failed() const { return failed_; }
@@ -30,6 +32,7 @@ class FrameWriter {
 
   const RecordOptions& options_;
   GifAnimation& gif_;
+  VideoClip& video_;
   ProgressBar& progress_;
   bool failed_ = false;
   uint64_t pictures_ = 0, pictureBytes_ = 0;

@@ -7,31 +7,33 @@
 #include <cstring>
 
 #include "tools/common/tool_process.h"
+#include "tools/record/gif_image.h"
+
+// Where giflib's bytes go: the file, or memory.
+struct GifSink {
+  output::OutputFile* file = nullptr;
+  std::vector<uint8_t>* memory = nullptr;
+  std::string failure;
+
+  static int write(GifFileType* gif, const GifByteType* bytes, int count) {
+    auto* sink = static_cast<GifSink*>(gif->UserData);
+    if (sink->memory != nullptr) {
+      sink->memory->insert(sink->memory->end(), bytes, bytes + count);
+      return count;
+    }
+    return sink->file->write(bytes, static_cast<size_t>(count), sink->failure) ? count : 0;
+  }
+};
 
 namespace {
 
-ColorMapObject* colourMap(const std::array<uint8_t, 768>& palette) {
-  ColorMapObject* map = GifMakeMapObject(256, nullptr);
+ColorMapObject* colourMap(const gif::ColourTable& table) {
+  const int entries = static_cast<int>(table.size() / 3);
+  ColorMapObject* map = GifMakeMapObject(entries, nullptr);
   if (map == nullptr) return nullptr;
-  for (int i = 0; i < 256; ++i)
-    map->Colors[i] = {palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]};
+  for (int i = 0; i < entries; ++i)
+    map->Colors[i] = {table[i * 3], table[i * 3 + 1], table[i * 3 + 2]};
   return map;
-}
-
-// The colour table of the image last put stays with the encoder, and giflib
-// frees it neither when the next image replaces it nor (not every giflib) on
-// closing.
-void freeImageColourMap(GifFileType* gif) {
-  if (gif->Image.ColorMap != nullptr) {
-    GifFreeMapObject(gif->Image.ColorMap);
-    gif->Image.ColorMap = nullptr;
-  }
-}
-
-// Closes the encoder.
-int closeGif(GifFileType* gif, int* code) {
-  freeImageColourMap(gif);
-  return EGifCloseFile(gif, code);
 }
 
 struct Rectangle {
@@ -68,11 +70,11 @@ Rectangle changedArea(const std::vector<uint8_t>& before, const std::vector<uint
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// The logical screen with the first frame's registers as its colour table, and
-// the loop for ever. GIF_ERROR or GIF_OK.
+// The logical screen with the colours of the first frame's registers as its
+// colour table, and the loop for ever. GIF_ERROR or GIF_OK.
 int putScreen(GifFileType* gif, int width, int height, const std::array<uint8_t, 768>& palette) {
   EGifSetGifVersion(gif, true);
-  ColorMapObject* map = colourMap(palette);
+  ColorMapObject* map = colourMap(gif::animationTable(palette));
   if (map == nullptr) return GIF_ERROR;
   // Colour resolution 6: the DAC's bits a primary.
   int status = EGifPutScreenDesc(gif, width, height, 6, 0, map);
@@ -86,7 +88,7 @@ int putScreen(GifFileType* gif, int width, int height, const std::array<uint8_t,
   return GIF_OK;
 }
 
-// One frame: its delay, its place, its colour table if it needs one, and its
+// One frame: its delay, its place, its colour table if it has one, and its
 // compressed pixels. `previous` is null for the first frame.
 int putFrame(GifFileType* gif, const FramePicture* previous, const FramePicture& frame,
              const std::array<uint8_t, 768>& globalPalette, int delay) {
@@ -100,41 +102,19 @@ int putFrame(GifFileType* gif, const FramePicture* previous, const FramePicture&
   Rectangle area = samePalette
                        ? changedArea(previous->pixels, frame.pixels, frame.width, frame.height)
                        : Rectangle{0, 0, frame.width, frame.height};
-  ColorMapObject* local = nullptr;
-  if (frame.palette != globalPalette && (local = colourMap(frame.palette)) == nullptr)
-    return GIF_ERROR;
-  freeImageColourMap(gif);
-  int status = EGifPutImageDesc(gif, area.left, area.top, area.width, area.height, false, local);
-  if (local != nullptr) GifFreeMapObject(local);
-  if (status == GIF_ERROR) return GIF_ERROR;
-  for (int y = area.top; y < area.top + area.height; ++y) {
-    auto* line = const_cast<GifPixelType*>(
-        frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
-        static_cast<size_t>(area.left));
-    if (EGifPutLine(gif, line, area.width) == GIF_ERROR) return GIF_ERROR;
-  }
-  return GIF_OK;
+  const uint8_t* pixels = frame.pixels.data() +
+                          static_cast<size_t>(area.top) * static_cast<size_t>(frame.width) +
+                          static_cast<size_t>(area.left);
+  const size_t stride = static_cast<size_t>(frame.width);
+  const gif::FrameColours colours = gif::frameColours(
+      frame.palette, pixels, area.width, area.height, stride, gif::animationTable(globalPalette));
+  // The image itself is not giflib's: it goes after what giflib has put, through
+  // the same output.
+  std::vector<uint8_t> image;
+  gif::appendImage({area.left, area.top, area.width, area.height}, pixels, stride, colours, image);
+  const int size = static_cast<int>(image.size());
+  return GifSink::write(gif, image.data(), size) == size ? GIF_OK : GIF_ERROR;
 }
-
-}  // namespace
-
-// Where giflib's bytes go: the file, or memory.
-struct GifSink {
-  output::OutputFile* file = nullptr;
-  std::vector<uint8_t>* memory = nullptr;
-  std::string failure;
-
-  static int write(GifFileType* gif, const GifByteType* bytes, int count) {
-    auto* sink = static_cast<GifSink*>(gif->UserData);
-    if (sink->memory != nullptr) {
-      sink->memory->insert(sink->memory->end(), bytes, bytes + count);
-      return count;
-    }
-    return sink->file->write(bytes, static_cast<size_t>(count), sink->failure) ? count : 0;
-  }
-};
-
-namespace {
 
 // A frame compressed on its own into memory: exactly the bytes it adds to a file.
 bool compressFrame(const FramePicture* previous, const FramePicture& frame,
@@ -150,7 +130,7 @@ bool compressFrame(const FramePicture* previous, const FramePicture& frame,
   const size_t screen = bytes.size();
   made = made && putFrame(gif, previous, frame, globalPalette, delay) == GIF_OK;
   const size_t end = bytes.size();
-  closeGif(gif, &code);
+  EGifCloseFile(gif, &code);
   bytes.resize(end);
   bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(screen));
   return made;
@@ -225,7 +205,7 @@ bool GifAnimation::add(FramePicture picture, int delay, std::string& error) {
       int code = 0;
       GifFileType* gif = EGifOpen(&memory, GifSink::write, &code);
       bool made = gif != nullptr && putScreen(gif, width_, height_, globalPalette_) == GIF_OK;
-      if (gif != nullptr) closeGif(gif, &code);
+      if (gif != nullptr) EGifCloseFile(gif, &code);
       if (!made) return failed(error, E_GIF_ERR_NOT_ENOUGH_MEM);
       screen.pop_back();  // the trailer that closing added
       if (!file_.write(screen.data(), screen.size(), error)) return failed(error, 0);
@@ -322,7 +302,7 @@ bool GifAnimation::finish(bool replace, std::string& error) {
   }
   if (gif_ != nullptr) {
     int code = 0;
-    int status = closeGif(gif_, &code);
+    int status = EGifCloseFile(gif_, &code);
     gif_ = nullptr;
     if (status == GIF_ERROR) return failed(error, code);
   } else {
@@ -350,7 +330,7 @@ void GifAnimation::abandon() {
   if (!workers_.empty()) stopWorkers();
   if (gif_ != nullptr) {
     int ignored = 0;
-    closeGif(gif_, &ignored);
+    EGifCloseFile(gif_, &ignored);
     gif_ = nullptr;
   }
   file_.abandon();

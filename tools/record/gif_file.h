@@ -1,4 +1,6 @@
-// Animated GIF files through giflib, written frame by frame as they are drawn.
+// Animated GIF files, written frame by frame as they are drawn: giflib writes
+// the screen and the extensions, the recorder's own code each image's colours
+// and compressed pixels (gif_colours.h, gif_image.h).
 //
 // With one job, every frame is compressed on the calling thread as it comes.
 // With more, the frames are compressed on that many threads at once, each into
@@ -39,8 +41,9 @@ class GifAnimation {
   // `path`, compressed by `jobs` threads (at least 1).
   bool open(const std::string& path, int width, int height, unsigned jobs, std::string& error);
   // Adds a frame of colour-register numbers shown for `delay` centiseconds. Only
-  // the rectangle that differs from the frame before is stored; a frame whose
-  // registers differ from the first frame's carries its own colour table.
+  // the rectangle that differs from the frame before is stored, in the colours of
+  // the first frame's registers, or in a colour table of its own when it has
+  // colours those have not or a table of its own pays.
   bool add(FramePicture frame, int delay, std::string& error);
   // Ends the file and puts it in place of `path` (replacing a file or link there
   // only with `replace`).

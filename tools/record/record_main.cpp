@@ -1,8 +1,9 @@
 // vistador-record: runs the program headless on the simulated PC and saves frames
-// of its zoom as PNG pictures or as one animated GIF.
+// of its zoom as PNG pictures, as one animated GIF or as a video clip.
 //
 //   vistador-record [ARGUMENT...] [--frame N]... [--from N --to M]
 //                   [--step K] [--out PREFIX [--png]] [--gif FILE] [--scale K] [--aspect]
+//                   [--video FILE [--video-scale K] [--crf N | --lossless]]
 //                   [--force] [--jobs N]
 //
 // The arguments are the program's own command line (normally one base name). The
@@ -21,6 +22,7 @@
 #include "tools/record/record_options.h"
 #include "tools/record/record_report.h"
 #include "tools/record/record_targets.h"
+#include "tools/record/video_clip.h"
 #include "tools/record/zoom_session.h"
 
 int main(int argc, char** argv) {
@@ -38,9 +40,12 @@ int main(int argc, char** argv) {
   if (!options.gifPath.empty() &&
       !gif.open(options.gifPath, options.size.width(), options.size.height(), options.jobs, error))
     return cannotWrite();
+  VideoClip video;
+  if (!options.videoPath.empty() && !video.open(options.videoPath, options.clip, error))
+    return cannotWrite();
 
   ProgressBar progress(options.framesExported(), ::isatty(2) == 1);
-  FrameWriter writer(options, gif, progress);
+  FrameWriter writer(options, gif, video, progress);
   ZoomSession session;
   session.frames = options.frames;
   if (options.ranged) {
@@ -50,7 +55,7 @@ int main(int argc, char** argv) {
   session.onFrame = [&](uint32_t frame) { writer.write(frame); };
   int status = session.run(options.arguments);
   progress.end();
-  status = finishRecording(options, session, writer, gif, status);
+  status = finishRecording(options, session, writer, gif, video, status);
   // The files were not found: maybe the name was typed otherwise than meant.
   if (!session.hookInstalled)
     std::fputs(host::baseNameHint("vistador-record", options.arguments).c_str(), stderr);

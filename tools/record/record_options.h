@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/record/frame_picture.h"
+#include "tools/record/video_clip.h"
 
 struct RecordOptions {
   std::vector<std::string> arguments;  // the program's command line (normally one base name)
@@ -16,6 +17,8 @@ struct RecordOptions {
   uint32_t from = 0, to = 0, step = 1;
   std::string prefix;  // --out PREFIX: PREFIX-N.png
   std::string gifPath;
+  std::string videoPath;  // --video FILE, with the clip's --video-scale, --crf, --lossless
+  ClipSettings clip;
   bool indexedPng = false, force = false;
   FrameSize size;
   unsigned jobs = 1;

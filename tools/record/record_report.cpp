@@ -35,11 +35,16 @@ void reportMissing(const RecordOptions& o, const ZoomSession& session) {
                  o.from, o.to);
 }
 
-void reportWritten(const RecordOptions& o, const FrameWriter& writer, const GifAnimation& gif) {
+void reportWritten(const RecordOptions& o, const FrameWriter& writer, const GifAnimation& gif,
+                   const VideoClip& video) {
   if (!o.gifPath.empty())
     std::fprintf(stderr, "vistador-record: wrote %s: %llu frames, %s\n", o.gifPath.c_str(),
                  static_cast<unsigned long long>(gif.framesAdded()),
                  megabytes(gif.bytesWritten()).c_str());
+  if (!o.videoPath.empty())
+    std::fprintf(stderr, "vistador-record: wrote %s: %llu frames, %s\n", o.videoPath.c_str(),
+                 static_cast<unsigned long long>(video.framesAdded()),
+                 megabytes(video.bytesWritten()).c_str());
   if (writer.picturesWritten() == 1)
     std::fprintf(stderr, "vistador-record: wrote %s: %s\n", writer.firstPicture().c_str(),
                  megabytes(writer.pictureBytes()).c_str());
@@ -53,7 +58,7 @@ void reportWritten(const RecordOptions& o, const FrameWriter& writer, const GifA
 }  // namespace
 
 int finishRecording(const RecordOptions& o, const ZoomSession& session, const FrameWriter& writer,
-                    GifAnimation& gif, int status) {
+                    GifAnimation& gif, VideoClip& video, int status) {
   if (writer.failed()) return kCannotWrite;
   const bool allDrawn = everyFrameDrawn(o, session);
   if (session.gaveUp) {
@@ -66,16 +71,18 @@ int finishRecording(const RecordOptions& o, const ZoomSession& session, const Fr
   }
   if (!allDrawn) {
     gif.abandon();
+    video.abandon();
     reportMissing(o, session);
     if (session.gaveUp) status = kProgramHung;
     if (status == 0) status = kNotAllDrawn;
   } else {
     std::string error;
-    if (!o.gifPath.empty() && !gif.finish(o.force, error)) {
+    if ((!o.gifPath.empty() && !gif.finish(o.force, error)) ||
+        (!o.videoPath.empty() && !video.finish(o.force, error))) {
       std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
       return kCannotWrite;
     }
-    reportWritten(o, writer, gif);
+    reportWritten(o, writer, gif, video);
     if (session.gaveUp) status = kProgramHung;
   }
   if (!tool::standardStreamsWritten() && status == 0) status = tool::kOutputLost;

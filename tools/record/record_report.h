@@ -5,6 +5,7 @@
 #include "tools/record/frame_writer.h"
 #include "tools/record/gif_file.h"
 #include "tools/record/record_options.h"
+#include "tools/record/video_clip.h"
 #include "tools/record/zoom_session.h"
 
 // Exit statuses of the tool's own (others are the program's; 64, a bad command
@@ -13,8 +14,8 @@ inline constexpr int kNotAllDrawn = 1;
 inline constexpr int kProgramHung = 70;
 inline constexpr int kCannotWrite = 73;
 
-// After the run that ended with `status`: finishes the GIF when every frame asked
-// for was drawn (gives it up otherwise), says what was written or what is missing,
-// and returns the tool's status.
+// After the run that ended with `status`: finishes the GIF and the clip when every
+// frame asked for was drawn (gives them up otherwise), says what was written or
+// what is missing, and returns the tool's status.
 int finishRecording(const RecordOptions& options, const ZoomSession& session,
-                    const FrameWriter& writer, GifAnimation& gif, int status);
+                    const FrameWriter& writer, GifAnimation& gif, VideoClip& video, int status);

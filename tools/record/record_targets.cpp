@@ -19,8 +19,9 @@ bool checkRecordTargets(const RecordOptions& o, std::string& error) {
   for (const std::string& path : pngPaths)
     if (!output::checkTarget(path, o.force, error)) return false;
   if (!pngPaths.empty() && !output::checkFolder(pngPaths.front(), error)) return false;
-  if (!o.gifPath.empty() &&
-      (!output::checkTarget(o.gifPath, o.force, error) || !output::checkFolder(o.gifPath, error)))
-    return false;
+  for (const std::string* path : {&o.gifPath, &o.videoPath})
+    if (!path->empty() &&
+        (!output::checkTarget(*path, o.force, error) || !output::checkFolder(*path, error)))
+      return false;
   return true;
 }

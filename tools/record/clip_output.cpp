@@ -1,0 +1,97 @@
+#include "tools/record/clip_output.h"
+
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kBufferSize = 64 * 1024;
+
+// libavformat's write callback takes a const buffer from version 61 on.
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WriteBytes = const uint8_t*;
+#else
+using WriteBytes = uint8_t*;
+#endif
+
+}  // namespace
+
+ClipOutput::~ClipOutput() {
+  if (context_ != nullptr) {
+    av_freep(&context_->buffer);
+    avio_context_free(&context_);
+  }
+}
+
+AVIOContext* ClipOutput::context() {
+  if (context_ != nullptr) return context_;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+  if (buffer == nullptr) return nullptr;
+  auto writeBytes = [](void* opaque, WriteBytes bytes, int count) {
+    return write(opaque, bytes, count);
+  };
+  context_ = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr,
+                                static_cast<int (*)(void*, WriteBytes, int)>(writeBytes), seek);
+  if (context_ == nullptr) av_free(buffer);
+  return context_;
+}
+
+int ClipOutput::write(void* opaque, const uint8_t* bytes, int count) {
+  auto* self = static_cast<ClipOutput*>(opaque);
+  output::OutputFile& file = self->file_;
+  size_t left = static_cast<size_t>(count);
+  // What lies before the end replaces the bytes there.
+  while (left > 0 && self->position_ < file.size()) {
+    const size_t inside =
+        static_cast<size_t>(std::min<uint64_t>(left, file.size() - self->position_));
+    const ssize_t n =
+        ::pwrite(file.descriptor(), bytes, inside, static_cast<off_t>(self->position_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      self->failure_ =
+          "cannot write " + file.target() + ": " + std::strerror(n == 0 ? ENOSPC : errno);
+      return AVERROR(EIO);
+    }
+    bytes += n;
+    left -= static_cast<size_t>(n);
+    self->position_ += static_cast<uint64_t>(n);
+  }
+  if (left > 0) {
+    if (!file.write(bytes, left, self->failure_)) return AVERROR(EIO);
+    self->position_ += left;
+  }
+  return count;
+}
+
+int64_t ClipOutput::seek(void* opaque, int64_t offset, int whence) {
+  auto* self = static_cast<ClipOutput*>(opaque);
+  const auto size = static_cast<int64_t>(self->file_.size());
+  int64_t to = offset;
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+      return size;
+    case SEEK_SET:
+      break;
+    case SEEK_CUR:
+      to = static_cast<int64_t>(self->position_) + offset;
+      break;
+    case SEEK_END:
+      to = size + offset;
+      break;
+    default:
+      return AVERROR(EINVAL);
+  }
+  // Past the end would leave a hole: no muxer here asks for one.
+  if (to < 0 || to > size) return AVERROR(EINVAL);
+  self->position_ = static_cast<uint64_t>(to);
+  return to;
+}
