@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/common/shown_name.h"
 #include "tools/common/temporary_names.h"
 #include "tools/common/tool_process.h"
 
@@ -16,8 +17,14 @@ namespace output {
 namespace {
 
 std::string because(const std::string& path, int number) {
-  return "cannot write " + path + ": " + std::strerror(number);
+  return "cannot write " + tool::shownName(path) + ": " + std::strerror(number);
 }
+
+std::string exists(const std::string& path) {
+  return tool::shownName(path) + " exists (--force replaces it)";
+}
+
+bool replaceable(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode); }
 
 // The temporary's name: hidden, in the target's folder, the target's own name cut
 // so that the whole stays within a file name's 255 bytes.
@@ -62,33 +69,77 @@ bool checkTarget(const std::string& path, bool replace, std::string& error) {
     error = because(path, errno);
     return false;
   }
-  if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-    error = "cannot write " + path + ": " + kindOf(status.st_mode);
+  if (!replaceable(status.st_mode)) {
+    error = "cannot write " + tool::shownName(path) + ": " + kindOf(status.st_mode);
     return false;
   }
   if (!replace) {
-    error = path + " exists (--force replaces it)";
+    error = exists(path);
     return false;
   }
   return true;
 }
 
-bool moveIntoPlace(const std::string& from, const std::string& target, bool replace,
-                   std::string& error) {
-  bool moved = false;
-  if (replace) {
-    moved = ::rename(from.c_str(), target.c_str()) == 0;
-  } else {
-    moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
-    // A file system that cannot rename without replacing: a hard link never does.
-    if (!moved && errno == EINVAL && ::link(from.c_str(), target.c_str()) == 0) {
-      ::unlink(from.c_str());
-      moved = true;
+Placed moveIntoPlace(const std::string& from, const std::string& target, bool replace,
+                     std::string& error) {
+  // Each move takes only what was looked at: an empty name (the move fails if
+  // anything has come to stand there since), or the very file or link seen
+  // (exchanged, and put back if what came out is anything else). A look that the
+  // file system overtakes is taken again, a few times.
+  for (int look = 0; look < 4; ++look) {
+    struct stat seen {};
+    if (::lstat(target.c_str(), &seen) != 0) {
+      if (errno != ENOENT) {
+        error = because(target, errno);
+        return Placed::no;
+      }
+      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return Placed::intoEmptyName;
+      if (errno == EEXIST) continue;
+      if (errno != EINVAL) {
+        error = because(target, errno);
+        return Placed::no;
+      }
+      // A file system that cannot rename without replacing: a hard link never
+      // replaces either.
+      if (::link(from.c_str(), target.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return Placed::intoEmptyName;
+      }
+      if (errno == EEXIST) continue;
+      // Nor link: with --force the nearest this file system has, a rename right
+      // after the look.
+      if (!replace || ::rename(from.c_str(), target.c_str()) != 0) {
+        error = because(target, errno);
+        return Placed::no;
+      }
+      return Placed::replaced;
     }
+    if (!checkTarget(target, replace, error)) return Placed::no;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      struct stat out {};
+      if (::lstat(from.c_str(), &out) == 0 && out.st_dev == seen.st_dev &&
+          out.st_ino == seen.st_ino && replaceable(out.st_mode))
+        return Placed::exchanged;
+      // Something else was swapped in after the look: it goes back where it was.
+      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+      continue;
+    }
+    if (errno == ENOENT) continue;  // gone since the look
+    if (errno != EINVAL) {
+      error = because(target, errno);
+      return Placed::no;
+    }
+    // A file system that cannot exchange: a rename right after the look.
+    if (::rename(from.c_str(), target.c_str()) != 0) {
+      error = because(target, errno);
+      return Placed::no;
+    }
+    return Placed::replaced;
   }
-  if (!moved)
-    error = errno == EEXIST ? target + " exists (--force replaces it)" : because(target, errno);
-  return moved;
+  error = "cannot write " + tool::shownName(target) +
+          ": what stands at the name kept changing while it was being replaced";
+  return Placed::no;
 }
 
 bool checkFolder(const std::string& path, std::string& error) {
@@ -175,15 +226,17 @@ bool OutputFile::commit(bool replace, std::string& error) {
     return false;
   }
   SignalsHeld held;
-  // Looked at again right before the move: whatever came to stand at the name
-  // since the run began is not replaced unless a file or a link may be.
-  if (!checkTarget(target_, replace, error)) {
-    abandon();
-    return false;
-  }
-  if (!moveIntoPlace(temporary_, target_, replace, error)) {
-    abandon();
-    return false;
+  switch (moveIntoPlace(temporary_, target_, replace, error)) {
+    case Placed::no:
+      abandon();
+      return false;
+    case Placed::exchanged:
+      // The old file now has the temporary name.
+      ::unlink(temporary_.c_str());
+      break;
+    case Placed::intoEmptyName:
+    case Placed::replaced:
+      break;
   }
   release();
   return true;

@@ -22,23 +22,18 @@ struct Placement {
   bool placed = false;
 
   bool place(bool replace, std::string& error) {
-    const std::string& target = file.target();
-    const std::string& temporary = file.temporary();
-    if (replace &&
-        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-      replaced = placed = true;
-      // What came back must be a file or a link; anything else goes back at once.
-      struct stat old {};
-      if (::lstat(temporary.c_str(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-        undo();
-        return output::checkTarget(target, replace, error);
-      }
-      return true;
+    switch (output::moveIntoPlace(file.temporary(), file.target(), replace, error)) {
+      case output::Placed::no:
+        return false;
+      case output::Placed::exchanged:
+        replaced = true;
+        break;
+      case output::Placed::intoEmptyName:
+      case output::Placed::replaced:
+        break;
     }
-    // Nothing to exchange with, or a file system that cannot exchange.
-    if (replace && !output::checkTarget(target, replace, error)) return false;
-    placed = output::moveIntoPlace(temporary, target, replace, error);
-    return placed;
+    placed = true;
+    return true;
   }
 
   void undo() {

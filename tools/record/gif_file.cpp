@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
+#include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 
 namespace {
@@ -177,10 +179,14 @@ GifAnimation::GifAnimation() = default;
 GifAnimation::~GifAnimation() { abandon(); }
 
 bool GifAnimation::failed(std::string& error, int code) {
-  if (sink_ != nullptr && !sink_->failure.empty())
+  if (sink_ != nullptr && !sink_->failure.empty()) {
     error = sink_->failure;
-  else
-    error = "cannot write " + path_ + ": " + GifErrorString(code);
+  } else if (code != 0 || error.empty()) {
+    // giflib names its own errors; code 0 is none of them (a write that failed
+    // here has said why already).
+    const char* why = GifErrorString(code);
+    error = "cannot write " + tool::shownName(path_) + ": " + (why ? why : "the encoder failed");
+  }
   abandon();
   return false;
 }
@@ -202,13 +208,23 @@ bool GifAnimation::open(const std::string& path, int width, int height, unsigned
     return true;
   }
   stopping_ = false;
-  for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { work(); });
+  try {
+    for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had (ulimit -u, ulimit -v): the ones started do the
+    // work, or none, and then the frames are compressed here, as with one job.
+    if (workers_.empty()) {
+      int code = 0;
+      gif_ = EGifOpen(sink_.get(), GifSink::write, &code);
+      if (gif_ == nullptr) return failed(error, code);
+    }
+  }
   return true;
 }
 
 bool GifAnimation::add(FramePicture picture, int delay, std::string& error) {
   if (sink_ == nullptr) {
-    error = "cannot write " + path_ + ": not open";
+    error = "cannot write " + tool::shownName(path_) + ": not open";
     return false;
   }
   auto frame = std::make_shared<const FramePicture>(std::move(picture));
@@ -312,11 +328,11 @@ void GifAnimation::stopWorkers() {
 
 bool GifAnimation::finish(bool replace, std::string& error) {
   if (sink_ == nullptr) {
-    error = "cannot write " + path_ + ": not open";
+    error = "cannot write " + tool::shownName(path_) + ": not open";
     return false;
   }
   if (frames_ == 0) {
-    error = path_ + " not written: no frames";
+    error = tool::shownName(path_) + " not written: no frames";
     abandon();
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 #include "tools/record/gif_file.h"
 
@@ -82,15 +83,15 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
         o.gifPath = value;
       } else if (word == "--scale") {
         if (!parseNumber(value, kMaxScale, scale) || scale == 0)
-          return usage("not a scale from 1 to 8: " + std::string(value));
+          return usage("not a scale from 1 to 8: " + tool::shownName(value));
       } else if (word == "--jobs") {
         if (!parseNumber(value, kMaxJobs, jobs) || jobs == 0)
-          return usage("not a number of jobs from 1 to 256: " + std::string(value));
+          return usage("not a number of jobs from 1 to 256: " + tool::shownName(value));
       } else if (word == "--step") {
         if (!parseNumber(value, kMaxFrame, o.step) || o.step == 0)
-          return usage("not a step of 1 or more: " + std::string(value));
+          return usage("not a step of 1 or more: " + tool::shownName(value));
       } else if (!parseNumber(value, kMaxFrame, number)) {
-        return usage("not a frame number: " + std::string(value));
+        return usage("not a frame number: " + tool::shownName(value));
       } else if (word == "--frame") {
         o.frames.insert(number);
       } else if (word == "--from") {
@@ -111,7 +112,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
     } else if (word == "--version") {
       return tool::answerVersion("vistador-record");
     } else {
-      return usage("unknown option " + word);
+      return usage("unknown option " + tool::shownName(word));
     }
   }
   o.size.scale = static_cast<int>(scale);

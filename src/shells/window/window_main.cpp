@@ -18,11 +18,13 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "machine/pc.h"
 #include "shells/host/host_process.h"
+#include "shells/host/standard_streams.h"
 #include "shells/window/monitor_window.h"
 #include "shells/window/scan_codes.h"
 #include "targets/pc/vistador_program.h"
@@ -155,24 +157,22 @@ void runWindow(const std::atomic<int>& status) {
 }
 
 int answerHostOption(const std::string& option) {
-  if (option == "--version") {
-    std::printf("vistador %s\n", VISTADOR_VERSION);
-  } else {
-    std::fputs(
-        "Usage: vistador BASE\n"
-        "Zooms the picture BASE.vga with its palette BASE.pal as an endlessly tiled\n"
-        "texture, in a window that is the monitor and keyboard of a PC of its time.\n"
-        "Space ends the intro, Esc the zoom; Alt+Enter: full screen and back.\n"
-        "The program's own texts go to standard output, as on DOS.\n"
-        "\n"
-        "  --help     this text\n"
-        "  --version  the version\n"
-        "\n"
-        "Exit status: 0, or the DOS error number of a run-time error; 1 without a\n"
-        "display to open the window on.\n",
-        stdout);
-  }
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  // Lost output is a failed write and status 74, as for every tool: never SIGPIPE.
+  pc::prepareHostProcess();
+  if (option == "--version") return pc::answerOnStandardOutput("vistador " VISTADOR_VERSION "\n");
+  return pc::answerOnStandardOutput(
+      "Usage: vistador BASE\n"
+      "Zooms the picture BASE.vga with its palette BASE.pal as an endlessly tiled\n"
+      "texture, in a window that is the monitor and keyboard of a PC of its time.\n"
+      "Space ends the intro, Esc the zoom; Alt+Enter: full screen and back.\n"
+      "The program's own texts go to standard output, as on DOS.\n"
+      "\n"
+      "  --help     this text\n"
+      "  --version  the version\n"
+      "\n"
+      "Exit status: 0, or the DOS error number of a run-time error; 1 without a\n"
+      "display to open the window on, or when the program's thread cannot start;\n"
+      "74 when this text or the version is lost (standard output closed or full).\n");
 }
 
 }  // namespace
@@ -193,21 +193,29 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::atomic<int> status{0};
-  std::thread program([&] {
-    status = pc::runProgram(pc::kVistador, arguments);
-    // The window's thread sees the end only once the event that wakes it is in
-    // its queue, so SDL is still there for it.
-    {
-      std::lock_guard lock(stageMutex);
-      stage = Stage::ProgramEnded;
-      if (uint32_t type = programEndedEvent) {
-        SDL_Event event{};
-        event.type = type;
-        SDL_PushEvent(&event);
+  std::thread program;
+  try {
+    program = std::thread([&] {
+      status = pc::runProgram(pc::kVistador, arguments);
+      // The window's thread sees the end only once the event that wakes it is in
+      // its queue, so SDL is still there for it.
+      {
+        std::lock_guard lock(stageMutex);
+        stage = Stage::ProgramEnded;
+        if (uint32_t type = programEndedEvent) {
+          SDL_Event event{};
+          event.type = type;
+          SDL_PushEvent(&event);
+        }
       }
-    }
-    stageChanged.notify_all();
-  });
+      stageChanged.notify_all();
+    });
+  } catch (const std::system_error& failure) {
+    // No memory or no process left for a thread (ulimit -v, ulimit -u): the
+    // program never started, so nothing is on the screen and nothing to undo.
+    std::fprintf(stderr, "vistador: cannot start the program's thread: %s\n", failure.what());
+    return 1;
+  }
 
   // Until the program wants its window, only a signal needs an answer.
   {
