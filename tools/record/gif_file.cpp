@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "tools/common/shown_name.h"
@@ -304,8 +305,12 @@ void GifAnimation::work() {
       if (nextToStart_ >= queue_.size()) return;
       job = queue_[nextToStart_++];
     }
-    job->failed =
-        !compressFrame(job->previous.get(), *job->frame, globalPalette_, job->delay, job->bytes);
+    try {
+      job->failed =
+          !compressFrame(job->previous.get(), *job->frame, globalPalette_, job->delay, job->bytes);
+    } catch (const std::bad_alloc&) {
+      job->failed = true;  // said on the main thread, as giflib's own lack of memory
+    }
     {
       std::lock_guard lock(mutex_);
       job->done = true;
