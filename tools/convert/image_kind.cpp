@@ -1,6 +1,7 @@
 #include "tools/convert/image_kind.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -117,6 +118,9 @@ void pamSides(const uint8_t* b, size_t size, ImageKind& kind) {
     if (value == blank || value == line.size()) return;
     std::string_view text = line.substr(value);
     while (text.back() == ' ' || text.back() == '\t') text.remove_suffix(1);
+    // A value is one word, as the decoder reads one.
+    for (char c : text)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return;
     if (field == "TUPLTYPE") continue;
     if (field != "WIDTH" && field != "HEIGHT" && field != "DEPTH" && field != "MAXVAL") return;
     if (text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) return;
