@@ -3,11 +3,8 @@
 // could at any moment. What was swapped in is never replaced unless it is what
 // the run may replace, and nothing of the run is left behind.
 //
-// The race is scripted here, not hoped for: this program defines the system's
-// rename calls itself, so the tools' code calls these, which make the swap and
-// then call the system's own.
+// The race is scripted here, not hoped for (tests/move_swaps.h).
 #include <Magick++.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -16,56 +13,11 @@
 
 #include <functional>
 
+#include "tests/move_swaps.h"
 #include "tests/tools/tool_runs.h"
 #include "tools/common/output_file.h"
 #include "tools/convert/picture_pair.h"
 #include "tools/convert/source_image.h"
-
-namespace {
-
-// The swap to make before move number `at` (1 for the first) of a write, at the
-// name that move goes to.
-struct Swap {
-  std::function<void(const std::string& name)> make;
-  int at = 0;
-  int moves = 0;
-  std::string madeAt;
-};
-Swap swap;
-
-void beforeMove(const char* to) {
-  if (!swap.make || ++swap.moves != swap.at) return;
-  swap.madeAt = to;
-  swap.make(to);
-}
-
-template <typename Function>
-Function real(const char* name) {
-  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
-
-extern "C" {
-int rename(const char* from, const char* to) {
-  beforeMove(to);
-  return real<int (*)(const char*, const char*)>("rename")(from, to);
-}
-int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
-  beforeMove(to);
-  return real<int (*)(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder,
-                                                                       to);
-}
-int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
-  beforeMove(to);
-  return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
-      fromFolder, from, toFolder, to, flags);
-}
-int link(const char* from, const char* to) {
-  beforeMove(to);
-  return real<int (*)(const char*, const char*)>("link")(from, to);
-}
-}
 
 namespace {
 
@@ -74,7 +26,7 @@ enum class Planted { fifo, folder, file };
 // Puts a thing of that kind at `path` in place of whatever is there (moved aside
 // to `aside`, as a racing rename does).
 void plant(const std::string& path, const std::string& aside, Planted kind) {
-  real<int (*)(const char*, const char*)>("rename")(path.c_str(), aside.c_str());
+  test::systemRename(path.c_str(), aside.c_str());
   switch (kind) {
     case Planted::fifo:
       ::mkfifo(path.c_str(), 0600);
@@ -151,12 +103,15 @@ TEST(MoveRace, WhatIsSwappedInIsNeverReplacedUnlessItMayBe) {
             if (wasThere)
               for (const std::string& target : writer.targets)
                 dir.write(target, test::Bytes{'o', 'l', 'd'});
-            swap = {[&](const std::string& name) { plant(name, aside.file("old"), kind); }, at, 0,
-                    ""};
+            std::string raced;
+            test::onEveryMove([&](int move, const std::string& to) {
+              if (move != at) return;
+              raced = to;
+              plant(to, aside.file("old"), kind);
+            });
             std::string error;
             const bool written = writer.write(dir.path(), replace, error);
-            const std::string raced = swap.madeAt;
-            swap = {};
+            test::onEveryMove(nullptr);
             if (raced.empty()) {
               // No such move: an ordinary write, new or with --force over the old.
               EXPECT_EQ(written, !wasThere || replace) << error;

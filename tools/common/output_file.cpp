@@ -24,6 +24,17 @@ std::string exists(const std::string& path) {
   return tool::shownName(path) + " exists (--force replaces it)";
 }
 
+std::string keptChanging(const std::string& path) {
+  return "cannot write " + tool::shownName(path) +
+         ": what stands at the name kept changing while it was being replaced";
+}
+
+// Whether `path` is the file seen as `file`.
+bool holds(const std::string& path, const struct stat& file) {
+  struct stat now {};
+  return ::lstat(path.c_str(), &now) == 0 && now.st_dev == file.st_dev && now.st_ino == file.st_ino;
+}
+
 bool replaceable(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode); }
 
 // The temporary's name: hidden, in the target's folder, the target's own name cut
@@ -86,7 +97,17 @@ Placed moveIntoPlace(const std::string& from, const std::string& target, bool re
   // anything has come to stand there since), or the very file or link seen
   // (exchanged, and put back if what came out is anything else). A look that the
   // file system overtakes is taken again, a few times.
+  struct stat ours {};
+  if (::lstat(from.c_str(), &ours) != 0) {
+    error = because(target, errno);
+    return Placed::no;
+  }
   for (int look = 0; look < 4; ++look) {
+    // After a swap put back, the temporary name must hold the run's file still.
+    if (look > 0 && !holds(from, ours)) {
+      error = keptChanging(target);
+      return Placed::overtaken;
+    }
     struct stat seen {};
     if (::lstat(target.c_str(), &seen) != 0) {
       if (errno != ENOENT) {
@@ -117,12 +138,15 @@ Placed moveIntoPlace(const std::string& from, const std::string& target, bool re
     }
     if (!checkTarget(target, replace, error)) return Placed::no;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-      struct stat out {};
-      if (::lstat(from.c_str(), &out) == 0 && out.st_dev == seen.st_dev &&
-          out.st_ino == seen.st_ino && replaceable(out.st_mode))
-        return Placed::exchanged;
-      // Something else was swapped in after the look: it goes back where it was.
-      ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+      if (holds(from, seen) && replaceable(seen.st_mode)) return Placed::exchanged;
+      // Something else was swapped in after the look: it goes back where it was,
+      // and if the name has been taken again meanwhile, it stays where it is now,
+      // under the temporary name, no longer the run's to remove.
+      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0 &&
+          ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        error = keptChanging(target);
+        return Placed::overtaken;
+      }
       continue;
     }
     if (errno == ENOENT) continue;  // gone since the look
@@ -137,9 +161,8 @@ Placed moveIntoPlace(const std::string& from, const std::string& target, bool re
     }
     return Placed::replaced;
   }
-  error = "cannot write " + tool::shownName(target) +
-          ": what stands at the name kept changing while it was being replaced";
-  return Placed::no;
+  error = keptChanging(target);
+  return holds(from, ours) ? Placed::no : Placed::overtaken;
 }
 
 bool checkFolder(const std::string& path, std::string& error) {
@@ -229,6 +252,9 @@ bool OutputFile::commit(bool replace, std::string& error) {
   switch (moveIntoPlace(temporary_, target_, replace, error)) {
     case Placed::no:
       abandon();
+      return false;
+    case Placed::overtaken:
+      release();
       return false;
     case Placed::exchanged:
       // The old file now has the temporary name.

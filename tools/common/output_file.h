@@ -26,11 +26,12 @@ bool checkTarget(const std::string& path, bool replace, std::string& error);
 // temporary file that is removed at once. The reason names `path`.
 bool checkFolder(const std::string& path, std::string& error);
 
-// How moveIntoPlace went: not at all; onto a name where nothing was; over the
-// file or link there, which now has the name `from` (the caller removes it or
-// puts it back); over the file or link there, which is gone (a file system that
-// cannot exchange two names).
-enum class Placed { no, intoEmptyName, exchanged, replaced };
+// How moveIntoPlace went: not at all; not at all, and what now has the name
+// `from` is not the new file but what a race swapped in (it is not the caller's
+// to remove); onto a name where nothing was; over the file or link there, which
+// now has the name `from` (the caller removes it or puts it back); over the file
+// or link there, which is gone (a file system that cannot exchange two names).
+enum class Placed { no, overtaken, intoEmptyName, exchanged, replaced };
 
 // Moves the complete file at `from` to `target`, where only nothing at all, or
 // with `replace` a regular file or a link, may stand at the moment of the move:
