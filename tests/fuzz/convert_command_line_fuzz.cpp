@@ -12,6 +12,7 @@
 
 #include "tests/fuzz/tool_command_line.h"
 #include "tools/convert/convert_run.h"
+#include "tools/convert/source_image.h"
 
 namespace {
 
@@ -29,7 +30,13 @@ std::string encoded(int side, const char* format) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::quietTool(argc, argv);
-  Magick::InitializeMagick(nullptr);
+  // The library as the converter starts it, but without its time limit: that
+  // counts from the process's start, and one fuzzing process runs for many
+  // minutes (the library would end it as a conversion that took too long).
+  std::string error;
+  if (!convert::startImageLibrary((*argv)[0], error)) return 1;
+  MagickCore::SetMagickResourceLimit(MagickCore::TimeResource,
+                                     MagickCore::MagickSizeType{~0ull >> 1});
   return 0;
 }
 
