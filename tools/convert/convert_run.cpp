@@ -33,8 +33,9 @@ constexpr const char* kHelp =
     "  --force   replace an existing BASE.vga, BASE.pal and preview\n"
     "  --preview also write the picture as the VGA shows it, twice the size, as PNG\n"
     "  --help, --version\n"
-    "Status: 0 done, 64 a bad command line, 65 not an image, 66 an image that cannot\n"
-    "be read, 73 a file that cannot be written, 74 output lost.\n";
+    "Status: 0 done, 64 a bad command line, 65 not an image (or damaged, or too\n"
+    "large), 66 an image that cannot be read, 71 no memory for it, 73 a file that\n"
+    "cannot be written, 74 output lost.\n";
 
 int usage(const std::string& problem) {
   return tool::usageError("vistador-convert", problem.c_str(), kSynopsis);

@@ -171,7 +171,7 @@ void pnmSides(const uint8_t* b, size_t size, ImageKind& kind) {
 
 // A GIF's first frame: the blocks after the screen and its colour table, up to
 // the first image descriptor, whose sides are the image decoded (the screen's
-// are not). Bytes between blocks are skipped, as the decoder skips them.
+// are not). Anything between them but the extensions GIF defines is damage.
 void gifSides(const uint8_t* b, size_t size, ImageKind& kind) {
   kind.damaged = true;
   if (size < 13) return;
@@ -181,12 +181,17 @@ void gifSides(const uint8_t* b, size_t size, ImageKind& kind) {
     const uint8_t block = b[at++];
     if (block == ';') return;  // the end, and no frame before it
     if (block == '!') {
-      ++at;  // the extension's label, then its sub-blocks up to an empty one
+      // An extension of a kind GIF defines (text, graphics control, comment,
+      // application), then its sub-blocks up to an empty one. A kind of its own
+      // the decoder may read otherwise: damaged.
+      const uint8_t label = at < size ? b[at] : 0;
+      if (label != 0x01 && label != 0xF9 && label != 0xFE && label != 0xFF) return;
+      ++at;
       while (at < size && b[at] != 0) at += size_t{1} + b[at];
       ++at;
       continue;
     }
-    if (block != ',') continue;
+    if (block != ',') return;  // no block at all: damaged
     if (at + 9 > size) return;
     kind.width = littleEndian(b + at + 4, 2);
     kind.height = littleEndian(b + at + 6, 2);

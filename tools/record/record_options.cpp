@@ -31,7 +31,8 @@ constexpr const char* kHelp =
     "  --help, --version\n"
     "BASE names BASE.vga and BASE.pal. The program's output passes through; the\n"
     "status is the program's, or 1 when frames asked for were not drawn, 64 a bad\n"
-    "command line, 70 a program that stopped drawing, 73 a file not written.\n";
+    "command line, 70 a program that stopped drawing, 71 no memory for the run,\n"
+    "73 a file not written, 74 output lost.\n";
 
 int usage(const std::string& problem) {
   return tool::usageError("vistador-record", problem.c_str(), kRecordSynopsis);
