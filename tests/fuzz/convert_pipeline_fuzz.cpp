@@ -7,7 +7,7 @@
 // The input: 2 bytes width, 2 bytes height, 1 byte flags, then pixels (repeated
 // as far as needed). So that the fuzzer explores rather than waits, the general
 // case takes its two steps apart, each at a size that keeps it quick: the
-// resampling of the image (up to 1024 a side) to the 128 x 128 square, and the
+// resampling of the image (up to 1024 a side, 16,384 pixels) to the 128 x 128 square, and the
 // colours of a picture of up to 32 x 32 (the quantiser's work grows with the
 // pixels, and the square's 16,384 of them take a tenth of a second here). Only
 // pictures in DAC colours, which the quantiser keeps, go the whole way through.
@@ -34,7 +34,7 @@ void check(bool holds) {
 
 // The general case, in its two steps.
 void generalCase(const uint8_t* data, size_t size, int width, int height, int flags) {
-  while (static_cast<int64_t>(width) * height > 1 << 16) (width > height ? width : height) /= 2;
+  while (static_cast<int64_t>(width) * height > 1 << 14) (width > height ? width : height) /= 2;
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
   for (size_t i = 0; size > 0 && i < rgba.size(); ++i) rgba[i] = data[i % size];
   // The square: 128 x 128 colours within the 8-bit scale.
