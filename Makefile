@@ -1,5 +1,11 @@
 # make          builds everything into build/
-# make demo     installs what is missing, builds, and shows the zoom of the sample picture
+# make demo     installs what is missing, builds the two programs it runs, and shows the
+#               zoom of the sample picture
+# make install  installs the programs, their man pages, the sample picture and the desktop
+#               entry under PREFIX (default /usr/local), within DESTDIR when given;
+#               make uninstall removes them again (docs/install.md)
+# make run-dos  VISTADOR.COM on the sample picture (or BASE=...) in DOSBox, which closes
+#               when the program ends
 # make test     installs what is missing, builds, and runs every suite of tests (plainly,
 #               under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
 #               VISTADOR.COM in DOSBox, each fuzz target for a few seconds, the web page
@@ -13,27 +19,52 @@
 
 BUILD := build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The builds that test: the tests (and the benchmarks) asked for.
+TEST_FLAGS := $(CMAKE_FLAGS) -DVISTADOR_TESTS=ON
 
-.PHONY: all deps deps-build deps-test demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
+.PHONY: all deps deps-build deps-demo deps-test demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
+.PHONY: install deps-install uninstall run-dos
 .PHONY: fuzz fuzz-build test-fuzz
 .PHONY: bench-dos
 .PHONY: web test-web measure-web
 
 all:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) $(TEST_FLAGS) -DVISTADOR_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# What each command needs installed: the build (core and tools) and the window for
-# the demo; everything for the tests.
-deps-build:
+# What each command needs installed: the demo the programs' build (core and tools)
+# and the window; the whole build its tests and the man pages too; the tests
+# everything.
+deps-demo:
 	./scripts/install-deps.sh core tools window
+
+deps-build:
+	./scripts/install-deps.sh core tools window test install
 
 deps-test deps:
 	./scripts/install-deps.sh
 
-demo: deps-build all
+# Only what the demo runs, without the tests and benchmarks.
+demo: deps-demo
+	@echo "Building vistador and vistador-record: the first time about 13 s on 4 cores, 6 s on 15."
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVISTADOR_TESTS=OFF -DVISTADOR_BENCH=OFF >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target vistador vistador-record
 	./scripts/demo.sh $(BUILD)
+
+# The build keeps the tests it has; only what is installed is made for it.
+install: deps-install
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target vistador_install_files
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+
+deps-install:
+	./scripts/install-deps.sh core tools window install
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(CURDIR)/$(BUILD)/install_manifest.txt \
+	  -P install/uninstall.cmake
 
 SUITES := plain asan tsan dos fuzz web
 
@@ -44,12 +75,12 @@ test-plain: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE web
 
 test-asan:
-	cmake -S . -B $(BUILD)/asan $(CMAKE_FLAGS) -DVISTADOR_SANITIZE=address,undefined >/dev/null
+	cmake -S . -B $(BUILD)/asan $(TEST_FLAGS) -DVISTADOR_SANITIZE=address,undefined >/dev/null
 	cmake --build $(BUILD)/asan -j $(JOBS)
 	cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS)
 
 test-tsan:
-	cmake -S . -B $(BUILD)/tsan $(CMAKE_FLAGS) -DVISTADOR_SANITIZE=thread >/dev/null
+	cmake -S . -B $(BUILD)/tsan $(TEST_FLAGS) -DVISTADOR_SANITIZE=thread >/dev/null
 	cmake --build $(BUILD)/tsan -j $(JOBS)
 	cd $(BUILD)/tsan && ctest --output-on-failure -j $(JOBS) -L threads
 
@@ -58,7 +89,7 @@ dos:
 	./scripts/install-deps.sh core dos
 	$(MAKE) -f dos/build.mk OUT=$(BUILD)/dos
 
-DOS_TEST_CONFIGURE := cmake -S . -B $(BUILD)/dos/test $(CMAKE_FLAGS) \
+DOS_TEST_CONFIGURE := cmake -S . -B $(BUILD)/dos/test $(TEST_FLAGS) -DVISTADOR_BENCH=ON \
   -DVISTADOR_DOS_TESTS=ON -DVISTADOR_COM=$(CURDIR)/$(BUILD)/dos/VISTADOR.COM >/dev/null
 
 test-dos: dos
@@ -70,13 +101,17 @@ bench-dos: dos
 	$(DOS_TEST_CONFIGURE)
 	cmake --build $(BUILD)/dos/test -j $(JOBS) --target vistador-dos-bench
 	./$(BUILD)/dos/test/vistador-dos-bench
+
+# From a scratch folder that goes when DOSBox closes, at the end of the program.
+run-dos: dos
+	./scripts/run-dos.sh $(BUILD)/dos/VISTADOR.COM $(BASE)
 # ---- end of DOS ----
 
 # ---- Fuzzing: the libFuzzer targets of tests/fuzz in a clang build of their own ----
 FUZZ_BUILD := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(shell nproc)
-FUZZ_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+FUZZ_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTADOR_TESTS=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVISTADOR_FUZZ=ON -DVISTADOR_BENCH=OFF \
   -DVISTADOR_SANITIZE=fuzzer-no-link,address,undefined \
   -DCMAKE_CXX_FLAGS=-fsanitize-coverage-ignorelist=$(CURDIR)/tests/fuzz/coverage_ignorelist.txt
@@ -104,7 +139,7 @@ web: deps-build all
 	$(MAKE) -f web/build.mk OUT=$(BUILD)/web GENERATED=$(BUILD)/generated
 
 test-web: web
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DVISTADOR_WEB_TESTS=ON >/dev/null
+	cmake -S . -B $(BUILD) $(TEST_FLAGS) -DVISTADOR_BENCH=ON -DVISTADOR_WEB_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L web
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -48,6 +49,44 @@ TEST(Binaries, RecorderRunsTheFatalPathsWithTheProgramsBytes) {
   EXPECT_FALSE(std::ifstream(dir.file("f-1.png")).good());
   EXPECT_EQ(runBinary(VISTADOR_RECORD_PATH, {base, "--frame", "x"}).status, 64);
   EXPECT_EQ(runBinary(VISTADOR_RECORD_PATH, {base, "--frame", "1"}).status, 64);
+}
+
+// A name typed with its extension (as a shell completes it): the program's bytes
+// and status as ever, and a hint on standard error only when the name is an
+// existing picture or palette file that the program did not take.
+TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
+  test::TempDir dir;
+  const std::string typed = dir.write("typed.PAL", test::patternPalette());
+  // found.vga is there, and so are found.vga.vga and found.vga.pal: the program's.
+  const std::string found =
+      test::writeAssets(dir, test::patternPicture(), test::patternPalette(), "found.vga");
+  dir.write("found.vga", test::patternPicture());
+  std::filesystem::create_directory(dir.file("folder.vga"));
+  auto missing = [](const std::string& base) {
+    return "Error:\r\nImage file:" + base + ".vga\r\nFile Not Found!\r\n";
+  };
+  struct Case {
+    std::string base, output, errors;
+  };
+  const Case cases[] = {
+      {typed, missing(typed),
+       "vistador-record: hint: " + typed +
+           " is the palette file; the program adds .vga and .pal itself: type " +
+           dir.file("typed") + "\n"},
+      {found, test::crlf(test::introLines(found)) + "Vistador v1.0:Program terminated\r\n", ""},
+      {dir.file("absent.vga"), missing(dir.file("absent.vga")), ""},
+      {dir.file("folder.vga"), missing(dir.file("folder.vga")), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    test::Launch launch;
+    launch.command = {VISTADOR_RECORD_PATH, c.base};
+    launch.standardError = dir.file("errors");
+    Outcome outcome = test::runToEnd(launch);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, c.output);
+    EXPECT_EQ(test::readFile(dir.file("errors")), c.errors);
+  }
 }
 
 TEST(Binaries, RecordedFramesAreThePicturesOnShow) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Keeps the source tree's layers pointing one way (docs/ARCHITECTURE.md).
 
-Checks every #include in src/ and tools/:
+Checks every #include in src/, tools/, tests/ and bench/:
   - which folder may include which: the program only its own headers and the
     platform interface; the machine nothing above it; the shells the machine,
     its devices and the watcher; the tools the watcher, the machine and the
@@ -39,6 +39,8 @@ LAYERS = [
     ("src/shells/window/", "window shell"),
     ("src/shells/page/", "page shell"),
     ("tools/", "tools"),
+    ("tests/", "tests"),
+    ("bench/", "tests"),
 ]
 
 # The program's entry, which each target calls (DOS's main) or hands over as a
@@ -97,6 +99,8 @@ def header_layer(name, exists):
 
 
 def allowed(layer, target_layer, name):
+    if layer == "tests":
+        return True  # tests, benchmarks and fuzz targets may reach any layer
     for rule in ALLOWED.get(layer, ()):
         if rule == target_layer:
             return True
@@ -137,10 +141,10 @@ def problems_in(path, lines, exists):
 
 
 def source_files(top):
-    for folder in ("src", "tools"):
+    for folder in ("src", "tools", "tests", "bench"):
         for directory, _, names in os.walk(os.path.join(top, folder)):
             for name in sorted(names):
-                if name.endswith((".h", ".cpp", ".S")) or "." not in name:
+                if name.endswith((".h", ".cpp", ".S")) or (folder == "src" and "." not in name):
                     full = os.path.join(directory, name)
                     yield os.path.relpath(full, top).replace(os.sep, "/"), full
 

@@ -139,9 +139,10 @@ TEST(DosFiles, ProgramsLeftOpenFilesCloseWhenItEnds) {
     if (::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(99);
     pc::powerOn();
     pc::setStandardOutput(output.descriptor());
+    watch::PhaseWatcher watcher;
     for (int run = 0; run < 400; ++run) {
       const Case& c = cases[run % 2];
-      test::pressSpaceAfterIntro();
+      test::pressSpaceAfterIntro(watcher);
       ::ftruncate(output.descriptor(), 0);
       ::lseek(output.descriptor(), 0, SEEK_SET);
       int status = pc::runProgram(pc::kVistador, {c.base});

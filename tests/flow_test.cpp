@@ -204,7 +204,8 @@ TEST_F(FlowRun, ShortPaletteLeavesRegisterZeroAsItWas) {
     registerFifty = pc::colourRegister(50);
     registerLast = pc::colourRegister(255);
   };
-  test::pressSpaceAfterIntro();
+  watch::PhaseWatcher watcher;
+  test::pressSpaceAfterIntro(watcher);
   EXPECT_EQ(pc::runProgram(pc::kVistador, {base}), 100);
   EXPECT_EQ(registerZero, (pc::Colour{0, 0, 0}));  // mode 13h's black, untouched
   EXPECT_EQ(registerFifty, (pc::Colour{49, (49 + 21) % 64, 49 * 5 % 64}));
@@ -213,7 +214,8 @@ TEST_F(FlowRun, ShortPaletteLeavesRegisterZeroAsItWas) {
 
 TEST_F(FlowRun, PictureRemovedAfterTheExistenceTestFailsToOpen) {
   pc::observers().vectorSet = [&](uint8_t) { std::filesystem::remove(base + ".vga"); };
-  test::pressSpaceAfterIntro();
+  watch::PhaseWatcher watcher;
+  test::pressSpaceAfterIntro(watcher);
   EXPECT_EQ(pc::runProgram(pc::kVistador, {base}), 2);
   EXPECT_EQ(output.text(),
             crlf(test::introLines(base)) + crlf({"Runtime error 002 at 0002:0020."}));

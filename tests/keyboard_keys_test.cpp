@@ -52,4 +52,25 @@ TEST(KeyboardKeys, UsagesAndPlaceNamesAreOneKeyEach) {
   }
 }
 
+// A number that is no key of the table (what keyWithUsage and keyWithCode give
+// for a key the PC lacks, or anything past either end) sends nothing.
+TEST(KeyboardKeys, NumbersOutsideTheTableSendNothing) {
+  for (int key : {-1, -2, kKeyboardKeyCount, kKeyboardKeyCount + 1, 1 << 20}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(bytes(pressBytes(KeyIndex{key})), std::vector<int>{});
+    EXPECT_EQ(bytes(releaseBytes(KeyIndex{key})), std::vector<int>{});
+  }
+  // Every usage and name the table does not hold finds no key.
+  std::set<int> usages;
+  for (int key = 0; key < kKeyboardKeyCount; ++key) usages.insert(kKeyboardKeys[key].usage);
+  for (int usage = 0; usage <= 0x100; ++usage) {
+    if (usages.count(usage) == 0) {
+      ASSERT_EQ(keyWithUsage(static_cast<uint16_t>(usage)), KeyIndex::none) << usage;
+    }
+  }
+  ASSERT_EQ(keyWithUsage(0xFFFF), KeyIndex::none);
+  for (const char* code : {"Lang1", "F13", "Key", "KeyAA", "escape"})
+    EXPECT_EQ(keyWithCode(code), KeyIndex::none) << code;
+}
+
 }  // namespace

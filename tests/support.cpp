@@ -90,11 +90,8 @@ RunResult runPlain(const std::vector<std::string>& arguments) {
   return RunResult{status, output.text(), 0};
 }
 
-void pressSpaceAfterIntro() {
-  // One watcher for the whole process, never destroyed: the machine's observers
-  // that it installs are cleared at each test's end.
-  static auto* watcher = new watch::PhaseWatcher;
-  watcher->attach({.introWritten = [] { pc::deliverKeyboardByte(0x39); }});
+void pressSpaceAfterIntro(watch::PhaseWatcher& watcher) {
+  watcher.attach({.introWritten = [] { pc::deliverKeyboardByte(0x39); }});
 }
 
 void ProgramTest::SetUp() {

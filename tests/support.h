@@ -61,9 +61,9 @@ RunResult runZoom(const std::vector<std::string>& arguments, uint32_t frames = 1
 // standard output captured, on a freshly powered-on machine.
 RunResult runPlain(const std::vector<std::string>& arguments);
 
-// Presses Space (make code only) once the intro is written. Observers set before
-// it are kept; set none after it but clockCheckIn.
-void pressSpaceAfterIntro();
+// Presses Space (make code only) once the intro is written, as `watcher` sees it
+// (attached afresh). Observers set before it are kept; set none after it.
+void pressSpaceAfterIntro(watch::PhaseWatcher& watcher);
 
 // A program run as a child process of the test.
 struct Launch {

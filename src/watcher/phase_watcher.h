@@ -37,12 +37,12 @@ class PhaseWatcher {
 
   // Watches the machine from now on (call it after pc::powerOn and before the
   // run): installs the observers it needs and the watched display memory byte.
-  // Observers set before keep being called, after the watcher's own work. A frame
-  // ends at `frameEndByte` (the program's own last byte unless a test says
-  // otherwise).
+  // Observers set before keep being called, after the watcher's own work; set
+  // none after it. A frame ends at `frameEndByte` (the program's own last byte
+  // unless a test says otherwise). A watcher attached already starts afresh.
   void attach(Phases phases, int32_t frameEndByte = kFrameEndByte);
-  // Stops watching: every observer and the watched byte cleared, as powerOn
-  // leaves them.
+  // Stops watching: the observers it took over as they were before attach, no
+  // byte watched.
   void detach();
 
   bool hookInstalled() const { return hookInstalled_; }
@@ -56,6 +56,8 @@ class PhaseWatcher {
 
  private:
   Phases phases_;
+  // The observers it took over, as they were: called after the watcher's own.
+  pc::Observers before_;
   bool attached_ = false;
   bool hookInstalled_ = false;
   int introLines_ = 0;

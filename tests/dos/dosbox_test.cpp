@@ -2,6 +2,7 @@
 // against the host build, and, on a virtual X display, the zoom itself against
 // the host's frames, the keyboard hook's effect on DOS and the fatal I/O stop.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -42,6 +43,41 @@ TEST(DosBox, ShippedSettingsAreTheMeasuredMachine) {
   for (const std::string& line : {std::string("machine=svga_s3"), std::string("core=normal"),
                                   "cycles=fixed " + std::to_string(dosbox::kDosBoxCycles)})
     EXPECT_NE(settings.find("\n" + line + "\n"), std::string::npos) << line;
+}
+
+// make run-dos: the sample in DOSBox from a scratch folder of its own, which is
+// gone once DOSBox has closed at the program's end.
+TEST(DosBox, RunDosClosesWithTheProgramAndLeavesNothing) {
+  ASSERT_TRUE(exists(kCom)) << kCom << ": run make dos";
+  test::VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  test::TempDir dir;
+  const std::string scratch = dir.file("tmp");
+  std::filesystem::create_directory(scratch);
+  test::Launch launch;
+  launch.command = {"sh", VISTADOR_SOURCE_DIR "/scripts/run-dos.sh", kCom};
+  // Its own HOME, so that no user's DOSBox settings come in.
+  launch.addedEnvironment = {"DISPLAY=" + display.name(), "HOME=" + dir.path(), "TMPDIR=" + scratch,
+                             "SDL_AUDIODRIVER=dummy"};
+  launch.standardError = dir.file("errors");
+  test::Child run(launch);
+  Window window(display);
+  ASSERT_TRUE(window.find(60s)) << "no DOSBox window";
+  EXPECT_FALSE(std::filesystem::is_empty(scratch));
+  auto ended = [&] {
+    siginfo_t info{};
+    return ::waitid(P_PID, run.pid(), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+  };
+  // Space once the program waits for it, then Esc in the zoom; a key before the
+  // program's hook is in reaches nobody.
+  for (int attempt = 0; attempt < 20 && !ended(); ++attempt) {
+    window.press("space");
+    std::this_thread::sleep_for(1s);
+    window.press("Escape");
+    std::this_thread::sleep_for(1s);
+  }
+  EXPECT_EQ(run.wait(30s), 0) << readFile(dir.file("errors"));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "the scratch folder is left";
 }
 
 TEST(DosBox, PathsWithoutAKeyMatchTheHostBuild) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "shells/devices/monitor_picture.h"
+#include "tests/devices/monitor_reference.h"
 #include "tools/record/zoom_session.h"
 
 namespace {
@@ -87,7 +88,7 @@ std::vector<ShownFrames> findShownFrames(const std::string& base,
   session.rangeFirst = 0;
   session.rangeLast = lastFrame;
   session.onFrame = [&](uint32_t) {
-    monitor::composeGraphics(pc::graphicsPicture(), drawn.data());
+    drawn = test::monitorPicture(pc::graphicsPicture());
     if (haveBefore) {
       for (size_t c = 0; c < captures.size(); ++c) {
         std::vector<RowFit> rows(kHeight, RowFit{kWidth, true});

@@ -8,18 +8,19 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <thread>
 
 #include "platform/dos.h"
 #include "shells/devices/monitor_picture.h"
 #include "shells/devices/picture_placement.h"
+#include "tests/devices/monitor_reference.h"
 #include "tests/support.h"
 #include "tests/virtual_display.h"
 #include "tests/window/close_window.h"
 #include "tests/window/torn_frames.h"
 #include "tests/window/window_capture.h"
+#include "tests/window/window_manager.h"
 
 namespace {
 
@@ -47,14 +48,18 @@ bool waitFor(Condition condition, std::chrono::milliseconds limit) {
   return true;
 }
 
-// vistador on the sample picture, in its window.
+// vistador on the sample picture, in its window; the window's options, with their
+// `--`, before the base name.
 class Demo {
  public:
   explicit Demo(const test::VirtualDisplay& display, const std::string& base = kSample,
-                const std::vector<std::string>& environment = {})
+                const std::vector<std::string>& environment = {},
+                const std::vector<std::string>& windowOptions = {})
       : display_(display) {
     test::Launch launch;
-    launch.command = {VISTADOR_PATH, base};
+    launch.command = {VISTADOR_PATH};
+    launch.command.insert(launch.command.end(), windowOptions.begin(), windowOptions.end());
+    launch.command.push_back(base);
     launch.environment = demoEnvironment(display);
     launch.environment.insert(launch.environment.end(), environment.begin(), environment.end());
     launch.standardOutput = dir_.file("stdout");
@@ -124,10 +129,8 @@ std::vector<uint32_t> introScreen(bool cursorShown) {
   std::string intro = test::crlf(test::introLines(kSample));
   writeStandardOutput(intro.data(), static_cast<uint16_t>(intro.size()));
   ::close(nowhere);
-  std::vector<uint32_t> pixels(monitor::kWidth * monitor::kHeight);
-  monitor::composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), cursorShown,
-                       pixels.data());
-  return pixels;
+  return test::monitorPicture(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0),
+                              cursorShown);
 }
 
 // Whether a capture is the intro's text screen, the cursor shown or not.
@@ -142,50 +145,6 @@ bool startZoom(Demo& demo) {
   bool started = waitFor([&] { return !showsIntro(demo.capture()); }, 30s);
   demo.keyUp("space");
   return started;
-}
-
-// Frames 10 and 11 of the sample as the monitor composes them.
-std::vector<std::vector<uint32_t>> framesTenAndEleven() {
-  std::vector<std::vector<uint32_t>> frames;
-  ZoomSession session;
-  session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  session.frames = {10, 11};
-  session.onFrame = [&](uint32_t) {
-    frames.emplace_back(monitor::kWidth * monitor::kHeight);
-    monitor::composeGraphics(pc::graphicsPicture(), frames.back().data());
-  };
-  session.run({kSample});
-  ::close(session.standardOutput);
-  return frames;
-}
-
-TEST(TornFrames, ATearAnywhereIsAFrameAndAWrongPixelIsNot) {
-  const auto frames = framesTenAndEleven();
-  ASSERT_EQ(frames.size(), 2u);
-  const int width = monitor::kWidth;
-  // Frame 11 drawn down to the middle of row 250, frame 10 below.
-  std::vector<uint32_t> torn = frames[1];
-  std::copy(frames[0].begin() + 250 * width + 300, frames[0].end(),
-            torn.begin() + 250 * width + 300);
-  // The window's copy overtaken by the drawing: frame 11 again from row 400.
-  std::vector<uint32_t> overtaken = torn;
-  std::copy(frames[1].begin() + 400 * width, frames[1].end(), overtaken.begin() + 400 * width);
-  // ... and the drawing held up between two render rows: the last byte of row 60
-  // of display memory (rows 288 to 292 on the monitor) holds a value of neither.
-  for (int y = 288; y <= 292; ++y)
-    overtaken[y * width + 638] = overtaken[y * width + 639] = 0x123456;
-  std::vector<uint32_t> wrong = torn;
-  wrong[10 * width + 5] ^= 0x010000;
-  wrong[300 * width + 600] = frames[1][300 * width + 600] ^ frames[0][300 * width + 600] ^ 0xFFFFFF;
-
-  auto shown = findShownFrames(kSample, {frames[0], torn, overtaken, wrong}, 20);
-  EXPECT_EQ(shown[0].wrongPixels, 0);
-  EXPECT_EQ(shown[0].bottom, 10u);
-  EXPECT_EQ(shown[1].wrongPixels, 0);
-  EXPECT_EQ(shown[1].top, 11u);
-  EXPECT_EQ(shown[2].wrongPixels, 0);
-  EXPECT_EQ(shown[2].rowsMidDraw, 1);
-  EXPECT_EQ(shown[3].wrongPixels, 2);
 }
 
 TEST(Window, IntroSpaceZoomAtAPcsPaceAndEsc) {
@@ -278,13 +237,13 @@ std::pair<std::vector<uint32_t>, std::string> errorScreen(const std::string& bas
   test::CapturedOutput output;
   pc::powerOn();
   pc::setStandardOutput(output.descriptor());
-  test::pressSpaceAfterIntro();
+  watch::PhaseWatcher watcher;
+  test::pressSpaceAfterIntro(watcher);
   pc::runProgram(pc::kVistador, {base});
   pc::observers() = {};
-  std::vector<uint32_t> pixels(monitor::kWidth * monitor::kHeight);
-  monitor::composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), cursorShown,
-                       pixels.data());
-  return {pixels, output.text()};
+  return {test::monitorPicture(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0),
+                               cursorShown),
+          output.text()};
 }
 
 TEST(Window, ARunTimeErrorStaysOnTheScreenUntilAKey) {
@@ -336,14 +295,46 @@ monitor::Placement inkBounds(const std::vector<uint32_t>& pixels, int width, int
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// Waits until the window is `width` x `height` and shows the intro's ink (without
+// the cursor, which blinks) scaled and placed as `picture`, within a pixel (the
+// nearest pixel rounds either way); false, and where the ink is in `found`, when
+// it does not come to that.
+bool showsIntroAt(Demo& demo, int width, int height, const monitor::Placement& picture,
+                  std::string& found) {
+  static const monitor::Placement ink =
+      inkBounds(introScreen(false), monitor::kWidth, monitor::kHeight);
+  auto scaled = [&](int at, int size, int pictureSize, int offset) {
+    return offset + at * pictureSize / size;
+  };
+  const int left = scaled(ink.x, monitor::kWidth, picture.width, picture.x);
+  const int right = scaled(ink.x + ink.width, monitor::kWidth, picture.width, picture.x);
+  const int top = scaled(ink.y, monitor::kHeight, picture.height, picture.y);
+  const int bottom = scaled(ink.y + ink.height, monitor::kHeight, picture.height, picture.y);
+  monitor::Placement at;
+  WindowPixels shot;
+  bool placed = waitFor(
+      [&] {
+        shot = demo.captureWhole();
+        if (shot.width != width || shot.height != height) return false;
+        at = inkBounds(shot.pixels, shot.width, shot.height);
+        return std::abs(at.x - left) <= 1 && std::abs(at.y - top) <= 1 &&
+               std::abs(at.x + at.width - right) <= 1 && std::abs(at.y + at.height - bottom) <= 1;
+      },
+      30s);
+  found = "window " + std::to_string(shot.width) + " x " + std::to_string(shot.height) +
+          ", ink at " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+          std::to_string(at.width) + " x " + std::to_string(at.height) + "; expected " +
+          std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(right) + "," +
+          std::to_string(bottom);
+  return placed;
+}
+
 TEST(Window, ThePictureIsFourByThreeAtEveryWindowSize) {
   test::VirtualDisplay display("2100x1100x24");
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   Demo demo(display);
   ASSERT_TRUE(demo.hasWindow()) << demo.errors();
   ASSERT_TRUE(waitFor([&] { return showsIntro(demo.capture()); }, 30s));
-  // The intro's ink without the cursor, which blinks.
-  const monitor::Placement ink = inkBounds(introScreen(false), monitor::kWidth, monitor::kHeight);
 
   struct Case {
     int width, height;
@@ -359,77 +350,62 @@ TEST(Window, ThePictureIsFourByThreeAtEveryWindowSize) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     EXPECT_EQ(monitor::placePicture(c.width, c.height), c.picture);
     demo.moveAndResize(c.width, c.height);
-    // Where the ink must be: the intro's, scaled and placed as the picture.
-    auto scaled = [&](int at, int size, int pictureSize, int offset) {
-      return offset + at * pictureSize / size;
-    };
-    const int left = scaled(ink.x, monitor::kWidth, c.picture.width, c.picture.x);
-    const int right = scaled(ink.x + ink.width, monitor::kWidth, c.picture.width, c.picture.x);
-    const int top = scaled(ink.y, monitor::kHeight, c.picture.height, c.picture.y);
-    const int bottom = scaled(ink.y + ink.height, monitor::kHeight, c.picture.height, c.picture.y);
-    WindowPixels shot;
-    monitor::Placement found;
-    // Within a pixel of where it belongs (the nearest pixel rounds either way).
-    auto placed = [&] {
-      shot = demo.captureWhole();
-      if (shot.width != c.width || shot.height != c.height) return false;
-      found = inkBounds(shot.pixels, shot.width, shot.height);
-      return std::abs(found.x - left) <= 1 && std::abs(found.y - top) <= 1 &&
-             std::abs(found.x + found.width - right) <= 1 &&
-             std::abs(found.y + found.height - bottom) <= 1;
-    };
-    EXPECT_TRUE(waitFor(placed, 30s))
-        << "ink at " << found.x << "," << found.y << " " << found.width << " x " << found.height
-        << "; expected " << left << "," << top << " to " << right << "," << bottom;
+    std::string found;
+    EXPECT_TRUE(showsIntroAt(demo, c.width, c.height, c.picture, found)) << found;
   }
 }
 
-TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
-  test::TempDir dir;
-  const std::string noDisplay =
-      "vistador: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-      "run it on a desktop or under xvfb-run\n";
-  // A display left over from another session, over ssh say: nothing answers.
-  const std::string staleX = "DISPLAY=:4242", staleWayland = "WAYLAND_DISPLAY=" + dir.file("gone");
-  ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4242"));
-  const std::string noAnswer = "vistador: no display answers at ";
+// The window's options set its size, full screen and the scaling, and the base
+// name after `--` reaches the program as typed. Full screen needs a window
+// manager; the picture then fills the screen at 4:3 unless --sharp.
+TEST(Window, OptionsSetTheWindowAndNeverThePrograms) {
   struct Case {
-    std::vector<std::string> arguments;
-    std::vector<std::string> environment;
-    int status;
-    std::string output;
-    std::string errors;  // how standard error starts
+    std::vector<std::string> options;
+    bool managed;  // on a display with a window manager
+    int width, height;
+    monitor::Placement picture;
   };
   const Case cases[] = {
-      {{}, {}, 0, "Usage:vistador [vga filename]\r\nFor Example: vistador jupiter\r\n", ""},
-      {{"missing"}, {}, 0, "Error:\r\nImage file:missing.vga\r\nFile Not Found!\r\n", ""},
-      {{kSample}, {}, 1, "", noDisplay},
-      {{kSample}, {staleX}, 1, "", noAnswer + "DISPLAY=:4242 "},
-      {{kSample}, {staleWayland, "XDG_RUNTIME_DIR=" + dir.path()}, 1, "", noAnswer + staleWayland},
-      {{kSample}, {staleX, staleWayland}, 1, "", noAnswer + "DISPLAY=:4242 "},
-      // The host build's own two options; anything else is the program's.
-      {{"--version"}, {}, 0, "vistador 1.0.0\n", ""},
-      {{"--help"}, {}, 0, "Usage: vistador BASE\n", ""},
-      {{"-h"}, {}, 0, "Error:\r\nImage file:-h.vga\r\nFile Not Found!\r\n", ""},
-      {{"--help", "x"}, {}, 0, "Error:\r\nImage file:--help.vga\r\nFile Not Found!\r\n", ""},
+      {{"--size=1000x400", "--fill", "--"}, false, 1000, 400, {233, 0, 533, 400}},
+      {{"--size", "1000x700", "--"}, false, 1000, 700, {180, 110, 640, 480}},
+      {{"--scale", "1", "--"}, false, 640, 480, {0, 0, 640, 480}},
+      {{"--fullscreen", "--"}, true, 1920, 1080, {240, 0, 1440, 1080}},
+      {{"--sharp", "--fullscreen", "--"}, true, 1920, 1080, {320, 60, 1280, 960}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
-    test::Launch launch;
-    launch.command = {VISTADOR_PATH};
-    launch.command.insert(launch.command.end(), c.arguments.begin(), c.arguments.end());
-    launch.environment = {"PATH=/usr/bin:/bin"};
-    launch.environment.insert(launch.environment.end(), c.environment.begin(), c.environment.end());
-    launch.standardOutput = dir.file("stdout");
-    launch.standardError = dir.file("stderr");
-    EXPECT_EQ(test::Child(launch).wait(), c.status);
-    std::string output = test::readFile(dir.file("stdout"));
-    if (c.arguments == std::vector<std::string>{"--help"})
-      output = output.substr(0, output.find('\n') + 1);
-    EXPECT_EQ(output, c.output);
-    std::string errors = test::readFile(dir.file("stderr"));
-    EXPECT_EQ(errors.substr(0, c.errors.size()), c.errors);
-    EXPECT_EQ(errors.empty(), c.errors.empty()) << errors;
+  const std::string intro = test::crlf(test::introLines(kSample));
+  for (bool managed : {false, true}) {
+    test::VirtualDisplay display("1920x1080x24");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    std::optional<WindowManager> manager;
+    if (managed) {
+      manager.emplace(display.name());
+      ASSERT_TRUE(manager->running()) << "evilwm did not start";
+    }
+    for (const Case& c : cases) {
+      if (c.managed != managed) continue;
+      std::string line;
+      for (const std::string& option : c.options) line += option + " ";
+      SCOPED_TRACE(line);
+      Demo demo(display, kSample, {}, c.options);
+      ASSERT_TRUE(demo.hasWindow()) << demo.errors();
+      std::string found;
+      EXPECT_TRUE(showsIntroAt(demo, c.width, c.height, c.picture, found)) << found;
+      ::kill(demo.pid(), SIGTERM);
+      EXPECT_EQ(demo.exitStatus(), 0);
+      EXPECT_EQ(demo.output(), intro + kClosingLine);
+    }
+    if (!managed) continue;
+    // Alt+Enter into full screen: fill, as full screen from the start.
+    SCOPED_TRACE("Alt+Enter");
+    Demo demo(display, kSample, {}, {"--scale=1", "--"});
+    ASSERT_TRUE(demo.hasWindow()) << demo.errors();
+    std::string found;
+    EXPECT_TRUE(showsIntroAt(demo, 640, 480, {0, 0, 640, 480}, found)) << found;
+    display.run({"xdotool", "key", "--window", demo.window(), "alt+Return"});
+    EXPECT_TRUE(showsIntroAt(demo, 1920, 1080, {240, 0, 1440, 1080}, found)) << found;
+    ::kill(demo.pid(), SIGTERM);
+    EXPECT_EQ(demo.exitStatus(), 0);
+    EXPECT_EQ(demo.output(), intro + kClosingLine);
   }
 }
 

@@ -136,6 +136,11 @@ Placed moveIntoPlace(const std::string& from, const std::string& target, bool re
       }
       return Placed::replaced;
     }
+    // Without --force whatever stands there stays, said so as for any name taken.
+    if (!replace) {
+      error = exists(target);
+      return Placed::no;
+    }
     if (!checkTarget(target, replace, error)) return Placed::no;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
       if (holds(from, seen) && replaceable(seen.st_mode)) return Placed::exchanged;
@@ -249,6 +254,12 @@ bool OutputFile::commit(bool replace, std::string& error) {
     return false;
   }
   SignalsHeld held;
+  // Looked at again right before the move, to say what stands there; the move
+  // itself takes only what it sees.
+  if (!checkTarget(target_, replace, error)) {
+    abandon();
+    return false;
+  }
   switch (moveIntoPlace(temporary_, target_, replace, error)) {
     case Placed::no:
       abandon();

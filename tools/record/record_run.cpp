@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shells/host/argument_hints.h"
 #include "tools/common/tool_process.h"
 #include "tools/record/frame_writer.h"
 #include "tools/record/gif_file.h"
@@ -42,5 +43,9 @@ int runRecorder(int argc, char** argv) {
   session.onFrame = [&](uint32_t frame) { writer.write(frame); };
   int status = session.run(options.arguments);
   progress.end();
-  return finishRecording(options, session, writer, gif, status);
+  status = finishRecording(options, session, writer, gif, status);
+  // The files were not found: maybe the name was typed otherwise than meant.
+  if (!session.hookInstalled)
+    std::fputs(host::baseNameHint("vistador-record", options.arguments).c_str(), stderr);
+  return status;
 }

@@ -16,6 +16,7 @@ constexpr uint8_t kEscBreak = 0x81;
 
 int ZoomSession::run(const std::vector<std::string>& arguments) {
   framesDrawn = 0;
+  hookInstalled = false;
   zoomStarted = false;
   gaveUp = false;
   // The PC's time since the last frame wanted, or since the run began.
@@ -44,6 +45,7 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
   };
   watch::PhaseWatcher watcher;
   watch::Phases phases;
+  phases.hookInstalled = [&] { hookInstalled = true; };
   phases.introWritten = [&] { spaceDown = pc::deliverKeyboardByte(kSpaceMake); };
   phases.modeSet = [&](uint8_t mode) {
     if (mode == pc::kMode13h && spaceDown) spaceDown = !pc::deliverKeyboardByte(kSpaceBreak);
@@ -59,6 +61,9 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
   };
   watcher.attach(std::move(phases), frameEndOffset);
 
+  int status = pc::runProgram(pc::kVistador, arguments);
   // The observers point into this frame; the machine stays as the program left it.
-  return pc::runProgram(pc::kVistador, arguments);
+  watcher.detach();
+  pc::observers() = pc::Observers{};
+  return status;
 }

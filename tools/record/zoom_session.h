@@ -31,9 +31,11 @@ struct ZoomSession {
   // Where the session sees a frame end.
   int32_t frameEndOffset = watch::PhaseWatcher::kFrameEndByte;
 
-  // Frames drawn in the run, whether the zoom started at all, and whether the
-  // session ran out of patience.
+  // Frames drawn in the run, whether the program hooked the keyboard (it found
+  // its files) and the zoom started at all, and whether the session ran out of
+  // patience.
   uint32_t framesDrawn = 0;
+  bool hookInstalled = false;
   bool zoomStarted = false;
   bool gaveUp = false;
 

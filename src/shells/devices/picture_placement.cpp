@@ -4,7 +4,7 @@
 
 namespace monitor {
 
-Placement placePicture(int windowWidth, int windowHeight) {
+Placement placePicture(int windowWidth, int windowHeight, Scaling scaling) {
   if (windowWidth <= 0 || windowHeight <= 0) return {};
   // The largest 4:3 rectangle in the window.
   int width = windowWidth, height = windowWidth * 3 / 4;
@@ -15,7 +15,7 @@ Placement placePicture(int windowWidth, int windowHeight) {
   int multiple = width / kWidth;
   // Short of the next multiple by at most 1/25 of it: a trimmed window.
   bool trimmed = (multiple + 1) * kWidth - width <= (multiple + 1) * kWidth / 25;
-  if (multiple >= 1 && !trimmed) {
+  if (scaling == Scaling::kSharp && multiple >= 1 && !trimmed) {
     width = multiple * kWidth;
     height = multiple * kHeight;
   }

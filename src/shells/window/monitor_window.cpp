@@ -80,19 +80,28 @@ bool isXrgb(const SDL_Surface* surface) {
 
 }  // namespace
 
-MonitorWindow::MonitorWindow() {
+MonitorWindow::MonitorWindow(const WindowOptions& options) : options_(options) {
   openVideo();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
 
-  // Twice the 640 x 480 picture where the desktop has room for it.
-  int scale = 2;
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-      (usable.w < 2 * monitor::kWidth || usable.h < 2 * monitor::kHeight))
-    scale = 1;
-  window_ = SDL_CreateWindow("Vistador", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             scale * monitor::kWidth, scale * monitor::kHeight,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // The size asked for; else twice the 640 x 480 picture where the desktop has
+  // room for it. Full screen, it is the size the window comes back to.
+  int width = options.width, height = options.height;
+  if (width == 0) {
+    int scale = options.scale;
+    SDL_Rect usable{};
+    if (scale == 0)
+      scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+                      (usable.w < 2 * monitor::kWidth || usable.h < 2 * monitor::kHeight)
+                  ? 1
+                  : 2;
+    width = scale * monitor::kWidth;
+    height = scale * monitor::kHeight;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Vistador", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, flags);
   if (window_ == nullptr)
     failWithoutWindow(std::string("cannot open the window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(window_, monitor::kWidth / 2, monitor::kHeight / 2);
@@ -164,7 +173,8 @@ void MonitorWindow::place() {
     width = surface_->w;
     height = surface_->h;
   }
-  placement_ = monitor::placePicture(width, height);
+  bool fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  placement_ = monitor::placePicture(width, height, options_.scalingFor(fullscreen));
   tracker_.forget();
   placed_ = true;
 }

@@ -7,12 +7,13 @@
 
 #include "shells/devices/picture_placement.h"
 #include "shells/devices/screen_tracker.h"
+#include "shells/window/window_options.h"
 
 class MonitorWindow {
  public:
-  // Opens the window, or ends the process with status 1 and one line on standard
-  // error when there is no display to open it on.
-  MonitorWindow();
+  // Opens the window as the options say, or ends the process with status 1 and
+  // one line on standard error when there is no display to open it on.
+  explicit MonitorWindow(const WindowOptions& options);
   // Leaves the window to the end of the process.
   ~MonitorWindow();
   MonitorWindow(const MonitorWindow&) = delete;
@@ -37,6 +38,7 @@ class MonitorWindow {
   // Drawn by the processor: the picture composed at its size straight into the
   // window's own pixels.
   SDL_Surface* surface_ = nullptr;
+  WindowOptions options_;
   monitor::ScreenTracker tracker_;
   monitor::Placement placement_;
   bool placed_ = false;

@@ -23,10 +23,12 @@
 #include <vector>
 
 #include "machine/pc.h"
+#include "shells/host/argument_hints.h"
 #include "shells/host/host_process.h"
 #include "shells/host/standard_streams.h"
 #include "shells/window/monitor_window.h"
 #include "shells/window/scan_codes.h"
+#include "shells/window/window_options.h"
 #include "targets/pc/vistador_program.h"
 #include "watcher/phase_watcher.h"
 
@@ -110,9 +112,9 @@ class Keyboard {
 // The window's life: it shows the PC's monitor and takes its keys until the
 // program ends; after a run-time error (`status` not 0) it goes on showing the
 // report until a key, the window's close or a signal.
-void runWindow(const std::atomic<int>& status) {
+void runWindow(const std::atomic<int>& status, const WindowOptions& options) {
   using Clock = std::chrono::steady_clock;
-  MonitorWindow monitor;
+  MonitorWindow monitor(options);
   programEndedEvent = SDL_RegisterEvents(1);
   setStage(Stage::WindowOpen);
   Keyboard keyboard;
@@ -162,17 +164,29 @@ int answerHostOption(const std::string& option) {
   if (option == "--version") return pc::answerOnStandardOutput("vistador " VISTADOR_VERSION "\n");
   return pc::answerOnStandardOutput(
       "Usage: vistador BASE\n"
+      "  or:  vistador WINDOW-OPTION... -- BASE\n"
       "Zooms the picture BASE.vga with its palette BASE.pal as an endlessly tiled\n"
       "texture, in a window that is the monitor and keyboard of a PC of its time.\n"
       "Space ends the intro, Esc the zoom; Alt+Enter: full screen and back.\n"
       "The program's own texts go to standard output, as on DOS.\n"
       "\n"
-      "  --help     this text\n"
-      "  --version  the version\n"
+      "The window's options come first and end at --; without them every argument\n"
+      "is the program's. They never change what the program sees.\n"
+      "  --fullscreen  start in full screen\n"
+      "  --sharp       the picture at whole multiples of 640 x 480 only (the default\n"
+      "                in a window)\n"
+      "  --fill        the largest 4:3 picture that fits, each pixel the nearest one\n"
+      "                (the default in full screen)\n"
+      "  --scale N     the window N times 640 x 480, N from 1 to 8 (default: 2 where\n"
+      "                the desktop has room, else 1)\n"
+      "  --size WxH    the window W x H pixels, at least 320x240\n"
+      "  --help        this text (as the only argument)\n"
+      "  --version     the version (as the only argument)\n"
       "\n"
       "Exit status: 0, or the DOS error number of a run-time error; 1 without a\n"
       "display to open the window on, or when the program's thread cannot start;\n"
-      "74 when this text or the version is lost (standard output closed or full).\n");
+      "64 a bad window option; 74 when this text or the version is lost (standard\n"
+      "output closed or full).\n");
 }
 
 }  // namespace
@@ -183,6 +197,14 @@ int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0))
     return answerHostOption(argv[1]);
 
+  const WindowCommandLine line = splitCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line.error.empty()) {
+    std::fprintf(stderr,
+                 "vistador: %s\nusage: vistador WINDOW-OPTION... -- BASE (see vistador --help)\n",
+                 line.error.c_str());
+    return 64;
+  }
+
   pc::prepareHostProcess();
   for (int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, onQuitSignal);
 
@@ -191,12 +213,11 @@ int main(int argc, char** argv) {
   watch::PhaseWatcher watcher;
   watcher.attach({.hookInstalled = openWindowForProgram});
 
-  std::vector<std::string> arguments(argv + 1, argv + argc);
   std::atomic<int> status{0};
   std::thread program;
   try {
     program = std::thread([&] {
-      status = pc::runProgram(pc::kVistador, arguments);
+      status = pc::runProgram(pc::kVistador, line.programArguments);
       // The window's thread sees the end only once the event that wakes it is in
       // its queue, so SDL is still there for it.
       {
@@ -225,7 +246,12 @@ int main(int argc, char** argv) {
       if (quitSignal) pc::requestQuit();
     }
   }
-  if (!programEnded()) runWindow(status);
+  if (!programEnded()) runWindow(status, line.options);
   program.join();
+  // The files were not found: maybe the name was typed otherwise than meant.
+  if (!watcher.hookInstalled())
+    for (const std::string& hint :
+         {host::baseNameHint("vistador", line.programArguments), windowOptionHint(line)})
+      std::fputs(hint.c_str(), stderr);
   return status;
 }

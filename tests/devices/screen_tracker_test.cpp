@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/ports.h"
 #include "shells/devices/monitor_picture.h"
+#include "tests/devices/monitor_reference.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ TEST(ScreenTracker, ReportsOnlyTheRowsThatChanged) {
   EXPECT_EQ(runs(tracker.look(960, false)), (Runs{{0, 960}}));
 
   // What it composes is the monitor's picture, at 640 x 480 and twice that.
-  std::vector<uint32_t> picture(kWidth * kHeight);
-  monitor::composeGraphics(pc::graphicsPicture(), picture.data());
+  const std::vector<uint32_t> picture = test::monitorPicture(pc::graphicsPicture());
   EXPECT_EQ(composed(tracker, kWidth, kHeight), picture);
   // A canvas's bytes: R, G, B, 255.
   std::vector<uint32_t> canvas(kWidth * kHeight);
@@ -109,9 +109,8 @@ TEST(ScreenTracker, TextRowsAndTheCursor) {
   EXPECT_EQ(runs(tracker.look(kHeight, true)), (Runs{{20, 58}}));
   ::close(nowhere);
 
-  std::vector<uint32_t> picture(kWidth * kHeight);
-  monitor::composeText(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), true,
-                       picture.data());
+  const std::vector<uint32_t> picture =
+      test::monitorPicture(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0), true);
   EXPECT_EQ(composed(tracker, kWidth, kHeight), picture);
 }
 

@@ -1,0 +1,44 @@
+// The window's own options: how big it opens, full screen or not, how the picture
+// is scaled. They come first on the command line and end at `--`; what follows is
+// the program's. A command line without them is the program's from its first
+// argument, so every base name reaches the program as it was typed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shells/devices/picture_placement.h"
+
+struct WindowOptions {
+  bool fullscreen = false;
+  // --sharp or --fill; none: sharp in a window, fill in full screen.
+  std::optional<monitor::Scaling> scaling;
+  // --scale N: the window N times 640 x 480; --size WxH: that many pixels. Neither:
+  // twice 640 x 480 where the desktop has room, else once.
+  int scale = 0;
+  int width = 0, height = 0;
+
+  // How the picture is scaled, full screen or not.
+  monitor::Scaling scalingFor(bool fullscreenNow) const {
+    return scaling.value_or(fullscreenNow ? monitor::Scaling::kFill : monitor::Scaling::kSharp);
+  }
+};
+
+struct WindowCommandLine {
+  WindowOptions options;
+  std::vector<std::string> programArguments;
+  bool optionsRead = false;  // the window's options came first, up to --
+  std::string error;         // a bad window option, as one line; empty when all is well
+};
+
+// Splits the arguments after the command's name. The window's options are read
+// only when the first argument is one of them and a `--` comes after it; else
+// every argument is the program's.
+WindowCommandLine splitCommandLine(const std::vector<std::string>& arguments);
+
+// For a run that ended without finding its files: when the program took one of
+// the window's options or `--` as its base name (`--` left out, or given with no
+// option before it), the line that says how to write the command; empty
+// otherwise.
+std::string windowOptionHint(const WindowCommandLine& line);

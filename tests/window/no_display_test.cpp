@@ -1,0 +1,105 @@
+// The window's program where there is no display to open the window on: the
+// paths that need none behave as ever, the others fail saying why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support.h"
+
+namespace {
+
+const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
+
+TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
+  test::TempDir dir;
+  const std::string noDisplay =
+      "vistador: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+      "run it on a desktop or under xvfb-run\n";
+  // A display left over from another session, over ssh say: nothing answers.
+  const std::string staleX = "DISPLAY=:4242", staleWayland = "WAYLAND_DISPLAY=" + dir.file("gone");
+  ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4242"));
+  const std::string noAnswer = "vistador: no display answers at ";
+  auto missing = [](const std::string& picture) {
+    return "Error:\r\nImage file:" + picture + "\r\nFile Not Found!\r\n";
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    int status;
+    std::string output;
+    std::string errors;  // how standard error starts
+  };
+  const Case cases[] = {
+      {{}, {}, 0, "Usage:vistador [vga filename]\r\nFor Example: vistador jupiter\r\n", ""},
+      {{"missing"}, {}, 0, "Error:\r\nImage file:missing.vga\r\nFile Not Found!\r\n", ""},
+      {{kSample}, {}, 1, "", noDisplay},
+      {{kSample}, {staleX}, 1, "", noAnswer + "DISPLAY=:4242 "},
+      {{kSample}, {staleWayland, "XDG_RUNTIME_DIR=" + dir.path()}, 1, "", noAnswer + staleWayland},
+      {{kSample}, {staleX, staleWayland}, 1, "", noAnswer + "DISPLAY=:4242 "},
+      // The host build's own two options; anything else is the program's.
+      {{"--version"}, {}, 0, "vistador 1.0.0\n", ""},
+      {{"--help"}, {}, 0, "Usage: vistador BASE\n", ""},
+      {{"-h"}, {}, 0, "Error:\r\nImage file:-h.vga\r\nFile Not Found!\r\n", ""},
+      {{"--help", "x"}, {}, 0, "Error:\r\nImage file:--help.vga\r\nFile Not Found!\r\n", ""},
+      // The window's options up to --, the program's arguments after it; without
+      // an option first, every argument is the program's, with a hint when the
+      // name was meant otherwise.
+      {{"--fill", "--", kSample}, {}, 1, "", noDisplay},
+      {{"--sharp", "--", "--fill", "x"}, {}, 0, missing("--fill.vga"), ""},
+      {{"--fullscreen", "my picture"},
+       {},
+       0,
+       missing("--fullscreen.vga"),
+       "vistador: hint: --fullscreen is one of the window's options, which end at --: type "
+       "vistador --fullscreen -- 'my picture'\n"},
+      {{"--", "x"},
+       {},
+       0,
+       missing("--.vga"),
+       "vistador: hint: -- ends the window's options; without any, leave it out: type vistador "
+       "x\n"},
+      {{"x", "--fill", "--"}, {}, 0, missing("x.vga"), ""},
+      {{"--scale=9", "--", "x"}, {}, 64, "", "vistador: --scale takes a whole number from 1 to 8"},
+      {{"--size", "--", "x"}, {}, 64, "", "vistador: --size needs a value\n"},
+      {{"--fill", "-f", "--", "x"},
+       {},
+       64,
+       "",
+       "vistador: '-f' is not one of the window's options"},
+      // BASE.vga or BASE.pal for BASE: the program's bytes, then a hint.
+      {{kSample + ".vga"},
+       {},
+       0,
+       missing(kSample + ".vga.vga"),
+       "vistador: hint: " + kSample +
+           ".vga is the picture file; the program adds .vga and .pal "
+           "itself: type " +
+           kSample + "\n"},
+      {{kSample + ".pal", "x"},
+       {},
+       0,
+       missing(kSample + ".pal.vga"),
+       "vistador: hint: " + kSample + ".pal is the palette file;"},
+      {{"jupiter.vga"}, {}, 0, missing("jupiter.vga.vga"), ""},  // not here: no hint
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
+    test::Launch launch;
+    launch.command = {VISTADOR_PATH};
+    launch.command.insert(launch.command.end(), c.arguments.begin(), c.arguments.end());
+    launch.environment = {"PATH=/usr/bin:/bin"};
+    launch.environment.insert(launch.environment.end(), c.environment.begin(), c.environment.end());
+    launch.standardOutput = dir.file("stdout");
+    launch.standardError = dir.file("stderr");
+    EXPECT_EQ(test::Child(launch).wait(), c.status);
+    std::string output = test::readFile(dir.file("stdout"));
+    if (c.arguments == std::vector<std::string>{"--help"})
+      output = output.substr(0, output.find('\n') + 1);
+    EXPECT_EQ(output, c.output);
+    std::string errors = test::readFile(dir.file("stderr"));
+    EXPECT_EQ(errors.substr(0, c.errors.size()), c.errors);
+    EXPECT_EQ(errors.empty(), c.errors.empty()) << errors;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The window's options against the program's arguments, and where each scaling
+// puts the picture.
+#include "shells/window/window_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using monitor::Scaling;
+using Arguments = std::vector<std::string>;
+
+TEST(WindowOptions, OnlyOptionsFirstAndUpToDashDashAreTheWindows) {
+  struct Case {
+    Arguments arguments;
+    Arguments program;  // what the program gets
+    bool fullscreen;
+    std::optional<Scaling> scaling;
+    int scale, width, height;
+  };
+  const Case cases[] = {
+      {{"pic"}, {"pic"}, false, {}, 0, 0, 0},
+      {{"--fill"}, {"--fill"}, false, {}, 0, 0, 0},  // no --: a base name
+      {{"--fill", "pic"}, {"--fill", "pic"}, false, {}, 0, 0, 0},
+      {{"--", "pic"}, {"--", "pic"}, false, {}, 0, 0, 0},  // no option first
+      {{"pic", "--fill", "--"}, {"pic", "--fill", "--"}, false, {}, 0, 0, 0},
+      {{"--fullscreen", "--fill", "--scale", "3", "--", "--sharp", "--"},
+       {"--sharp", "--"},
+       true,
+       Scaling::kFill,
+       3,
+       0,
+       0},
+      {{"--sharp", "--size=1000X400", "--"}, {}, false, Scaling::kSharp, 0, 1000, 400},
+      // The last of each kind counts.
+      {{"--fill", "--sharp", "--scale=2", "--size", "800x600", "--", "p"},
+       {"p"},
+       false,
+       Scaling::kSharp,
+       0,
+       800,
+       600},
+      {{"--size=800x600", "--scale=8", "--", ""}, {""}, false, {}, 8, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& argument : c.arguments) line += argument + " ";
+    SCOPED_TRACE(line);
+    WindowCommandLine split = splitCommandLine(c.arguments);
+    EXPECT_EQ(split.error, "");
+    EXPECT_EQ(split.programArguments, c.program);
+    EXPECT_EQ(split.options.fullscreen, c.fullscreen);
+    EXPECT_EQ(split.options.scaling, c.scaling);
+    EXPECT_EQ(split.options.scale, c.scale);
+    EXPECT_EQ(split.options.width, c.width);
+    EXPECT_EQ(split.options.height, c.height);
+  }
+}
+
+TEST(WindowOptions, BadOptionsAreSaidAndTheRunGoesNoFurther) {
+  const std::pair<Arguments, std::string> cases[] = {
+      {{"--scale=0", "--", "p"}, "--scale takes a whole number from 1 to 8, not '0'"},
+      {{"--scale", "+2", "--", "p"}, "--scale takes a whole number from 1 to 8, not '+2'"},
+      {{"--scale", "--", "p"}, "--scale needs a value"},
+      {{"--size=319x240", "--", "p"}, "--size takes WIDTHxHEIGHT, at least 320x240, not '319x240'"},
+      {{"--size=640", "--", "p"}, "--size takes WIDTHxHEIGHT, at least 320x240, not '640'"},
+      {{"--size=99999x480", "--"}, "--size takes WIDTHxHEIGHT, at least 320x240, not '99999x480'"},
+      {{"--fill=yes", "--", "p"}, "--fill takes no value"},
+      {{"--fill", "pic", "--"}, "'pic' is not one of the window's options"},
+  };
+  for (const auto& [arguments, error] : cases) {
+    SCOPED_TRACE(error);
+    EXPECT_EQ(splitCommandLine(arguments).error, error);
+  }
+}
+
+TEST(WindowOptions, HintsSayHowToWriteTheCommand) {
+  const std::pair<Arguments, std::string> cases[] = {
+      {{"--fullscreen", "--scale", "2", "my pic"},
+       "vistador: hint: --fullscreen is one of the window's options, which end at --: type "
+       "vistador --fullscreen --scale 2 -- 'my pic'\n"},
+      {{"--size"},
+       "vistador: hint: --size is one of the window's options, which end at --: type "
+       "vistador --size WxH -- BASE\n"},
+      {{"--", "it's"},
+       "vistador: hint: -- ends the window's options; without any, leave it out: type "
+       "vistador 'it'\\''s'\n"},
+      {{"--fill", "--", "--fill"}, ""},  // the window's options were read
+      {{"pic", "--fill"}, ""},
+      {{}, ""},
+  };
+  for (const auto& [arguments, hint] : cases) {
+    SCOPED_TRACE(hint);
+    EXPECT_EQ(windowOptionHint(splitCommandLine(arguments)), hint);
+  }
+}
+
+TEST(WindowOptions, FullScreenFillsUnlessSharpIsAsked) {
+  WindowOptions options;
+  EXPECT_EQ(options.scalingFor(false), Scaling::kSharp);
+  EXPECT_EQ(options.scalingFor(true), Scaling::kFill);
+  options.scaling = Scaling::kSharp;
+  EXPECT_EQ(options.scalingFor(true), Scaling::kSharp);
+  options.scaling = Scaling::kFill;
+  EXPECT_EQ(options.scalingFor(false), Scaling::kFill);
+}
+
+TEST(PicturePlacement, FillIsTheLargestFourByThreeSharpTheLargestMultiple) {
+  struct Case {
+    int width, height;
+    monitor::Placement sharp, fill;
+  };
+  const Case cases[] = {
+      {1920, 1080, {320, 60, 1280, 960}, {240, 0, 1440, 1080}},
+      {1366, 768, {363, 144, 640, 480}, {171, 0, 1024, 768}},
+      {1280, 1024, {0, 32, 1280, 960}, {0, 32, 1280, 960}},
+      {500, 500, {0, 62, 500, 375}, {0, 62, 500, 375}},  // below 640 x 480: both fill
+      {0, 480, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(monitor::placePicture(c.width, c.height, Scaling::kSharp), c.sharp);
+    EXPECT_EQ(monitor::placePicture(c.width, c.height, Scaling::kFill), c.fill);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// make-icon: the window program's desktop icon, made at build time from a picture
+// and its palette: the 128 x 128 picture in its colours, each pixel SCALE x SCALE.
+//
+//   make-icon BASE SCALE FILE.png
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "machine/dac_level.h"
+#include "tools/common/png_file.h"
+#include "tools/common/tool_process.h"
+
+namespace {
+
+constexpr int kSide = 128;
+constexpr size_t kHeaderBytes = 4;
+constexpr size_t kPictureBytes = kHeaderBytes + kSide * kSide;
+constexpr size_t kPaletteBytes = 768;
+
+std::vector<uint8_t> readWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tool::prepareProcess("make-icon");
+  constexpr const char* kSynopsis = "usage: make-icon BASE SCALE FILE.png\n";
+  if (int status = tool::answerHelpOrVersion(argc, argv, "make-icon", kSynopsis); status >= 0)
+    return status;
+  if (argc != 4) return tool::usageError("make-icon", "needs BASE, SCALE and FILE.png", kSynopsis);
+  const std::string base = argv[1];
+  const int scale = std::atoi(argv[2]);
+  if (scale < 1 || scale > 8) return tool::usageError("make-icon", "SCALE is 1 to 8", kSynopsis);
+
+  const std::vector<uint8_t> picture = readWhole(base + ".vga");
+  const std::vector<uint8_t> palette = readWhole(base + ".pal");
+  if (picture.size() != kPictureBytes || palette.size() != kPaletteBytes) {
+    std::fprintf(stderr, "make-icon: %s.vga and %s.pal are not a picture and its palette\n",
+                 base.c_str(), base.c_str());
+    return 65;
+  }
+  const int side = kSide * scale;
+  std::vector<uint8_t> rgb;
+  rgb.reserve(static_cast<size_t>(side) * side * 3);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      uint8_t colour = picture[kHeaderBytes + (y / scale) * kSide + x / scale];
+      for (int channel = 0; channel < 3; ++channel)
+        rgb.push_back(pc::eightBitLevel(palette[colour * 3 + channel] & 63));
+    }
+  std::string error;
+  if (!writeRgbPng({argv[3]}, side, side, rgb, error)) {
+    std::fprintf(stderr, "make-icon: %s\n", error.c_str());
+    return 73;
+  }
+  return tool::standardStreamsWritten() ? 0 : tool::kOutputLost;
+}
