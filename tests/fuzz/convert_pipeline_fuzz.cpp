@@ -5,13 +5,20 @@
 // 256 DAC colours back in exactly those colours.
 //
 // The input: 2 bytes width, 2 bytes height, 1 byte flags, then pixels (repeated
-// as far as needed).
+// as far as needed). So that the fuzzer explores rather than waits, the general
+// case takes its two steps apart, each at a size that keeps it quick: the
+// resampling of the image (up to 1024 a side, 16,384 pixels) to the 128 x 128 square, and the
+// colours of a picture of up to 32 x 32 (the quantiser's work grows with the
+// pixels, and the square's 16,384 of them take a tenth of a second here). Only
+// pictures in DAC colours, which the quantiser keeps, go the whole way through.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "tools/convert/pipeline/dac_quantiser.h"
+#include "tools/convert/pipeline/square_picture.h"
 #include "tools/convert/pipeline/vistador_convert.h"
 
 namespace {
@@ -23,6 +30,40 @@ uint8_t shown(uint8_t level) { return static_cast<uint8_t>(level << 2 | level >>
 
 void check(bool holds) {
   if (!holds) std::abort();
+}
+
+// The general case, in its two steps.
+void generalCase(const uint8_t* data, size_t size, int width, int height, int flags) {
+  while (static_cast<int64_t>(width) * height > 1 << 14) (width > height ? width : height) /= 2;
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
+  for (size_t i = 0; size > 0 && i < rgba.size(); ++i) rgba[i] = data[i % size];
+  // The square: 128 x 128 colours within the 8-bit scale.
+  const std::vector<convert::Rgb> square = convert::squarePicture(
+      rgba.data(), width, height, flags & 1 ? convert::Framing::fit : convert::Framing::crop);
+  check(square.size() == 128 * 128);
+  for (const convert::Rgb& colour : square)
+    for (float channel : {colour.red, colour.green, colour.blue})
+      check(channel >= -0.5f && channel <= 255.5f);
+  // The colours of a small picture of the same pixels.
+  const int side = 1 + width % 32, rows = 1 + height % 32;
+  std::vector<convert::Rgb> pixels;
+  for (int k = 0; k < side * rows; ++k) {
+    const uint8_t* at = &rgba[(static_cast<size_t>(k) * 4) % rgba.size()];
+    pixels.push_back(
+        {static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2])});
+  }
+  const convert::IndexedPicture picture = convert::quantise(
+      pixels, side, rows, flags & 4 ? convert::Dither::floydSteinberg : convert::Dither::none,
+      (flags & 2) != 0);
+  check(picture.coloursUsed >= 1 && picture.coloursUsed <= 256);
+  check(picture.pixels.size() == pixels.size());
+  for (uint8_t entry : picture.pixels) check(entry < picture.coloursUsed);
+  for (int entry = 0; entry < 256; ++entry)
+    for (int channel = 0; channel < 3; ++channel) {
+      const uint8_t level = picture.levels[entry * 3 + channel];
+      check(level <= 63);
+      if (entry >= picture.coloursUsed) check(level == 0);
+    }
 }
 
 }  // namespace
@@ -47,22 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           VISTADOR_CONVERT_TOO_LARGE);
     return 0;
   }
-  if (flags & kInDac) width = height = 128;
-  while (static_cast<int64_t>(width) * height > 1 << 16) (width > height ? width : height) /= 2;
-
-  std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
-  if (size > 0) {
-    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = data[i % size];
+  if (!(flags & kInDac)) {
+    generalCase(data, size, width, height, flags);
+    return 0;
   }
-  if (flags & kInDac) {
-    // At most 256 colours, each one the DAC shows, opaque.
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-      size_t colour = size > 0 ? data[(i / 4) % size] : 0;
-      rgba[i] = shown(static_cast<uint8_t>(colour * 7 % 64));
-      rgba[i + 1] = shown(static_cast<uint8_t>(colour * 13 % 64));
-      rgba[i + 2] = shown(static_cast<uint8_t>(colour % 64));
-      rgba[i + 3] = 255;
-    }
+  // At most 256 colours, each one the DAC shows, opaque: the whole way through.
+  width = height = 128;
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    size_t colour = size > 0 ? data[(i / 4) % size] : 0;
+    rgba[i] = shown(static_cast<uint8_t>(colour * 7 % 64));
+    rgba[i + 1] = shown(static_cast<uint8_t>(colour * 13 % 64));
+    rgba[i + 2] = shown(static_cast<uint8_t>(colour % 64));
   }
   const int used = vistador_convert_pixels(
       rgba.data(), width, height, known & ~(flags & kInDac ? 2 : 0), picture, palette, preview);
@@ -83,9 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t channel = 0; channel < 3; ++channel)
           check(preview[((y * 2 + dy) * 256 + x * 2 + dx) * 3 + channel] ==
                 shown(palette[entry * 3 + channel]));
-    if (flags & kInDac)
-      for (size_t channel = 0; channel < 3; ++channel)
-        check(shown(palette[entry * 3 + channel]) == rgba[k * 4 + channel]);
+    for (size_t channel = 0; channel < 3; ++channel)
+      check(shown(palette[entry * 3 + channel]) == rgba[k * 4 + channel]);
   }
   return 0;
 }

@@ -23,6 +23,6 @@ fi
 # and the corpus; the runs a second over all processes come from its run count.
 last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1)
 runs=$(echo "$last" | sed -E 's/^#([0-9]+).*/\1/')
-coverage=$(echo "$last" | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9/]+b?')
+coverage=$(echo "$last" | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9/]+[kKM]?b')
 echo "$(basename "$program"): $runs runs in $seconds s on $jobs process(es)," \
   "$((runs / seconds)) runs/s; $coverage"

@@ -1,5 +1,7 @@
 // vistador-convert reads raster images and nothing else: what it refuses, how
-// fast, and that no other program ever runs on the way.
+// fast, and that no other program ever runs on the way; a damaged file is never
+// a picture, and the sides checked are the sides decoded.
+#include <Magick++.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -108,6 +110,85 @@ TEST(ConvertInput, RefusesWhatIsNoRasterImageQuicklyAndRunsNoOtherProgram) {
     EXPECT_NE(outcome.errors.find(says), std::string::npos) << outcome.errors;
     EXPECT_EQ(tools::listing(folder.path()), before);
     EXPECT_FALSE(std::filesystem::exists(mark)) << tools::contents(mark);
+  }
+}
+
+// An image of every accepted kind, made by the image library: noise, so that
+// every byte cut off loses pixels.
+std::string madeImage(const std::string& format) {
+  std::vector<uint8_t> rgb(96 * 96 * 3);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : rgb) byte = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+  Magick::Image image;
+  image.read(96, 96, "RGB", MagickCore::CharPixel, rgb.data());
+  image.magick(format);
+  if (format == "JPEG") image.quality(90);
+  if (format == "TIFF") image.compressType(MagickCore::NoCompression);
+  Magick::Blob blob;
+  image.write(&blob);
+  return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+std::string littleEndianShorts(std::initializer_list<int> values) {
+  std::string text;
+  for (int value : values) text += littleEndian(static_cast<uint32_t>(value), 2);
+  return text;
+}
+
+TEST(ConvertInput, ADamagedOrCutFileIsNeverAPicture) {
+  Magick::InitializeMagick(nullptr);
+  struct Case {
+    std::string what, name, contents;
+    std::string says;  // % stands for the file's path
+  };
+  std::vector<Case> cases;
+  // Every accepted kind, whole (converted) and cut to half (refused).
+  for (const char* format : {"PNG", "JPEG", "GIF", "BMP", "TIFF", "WEBP", "PPM", "PAM", "TGA"}) {
+    const std::string whole = madeImage(format);
+    cases.push_back({std::string(format) + " whole", "whole", whole, ""});
+    const std::string kind = format == std::string("WEBP")  ? "WebP"
+                             : format == std::string("PPM") ? "PNM"
+                             : format == std::string("PAM") ? "PNM"
+                                                            : format;
+    cases.push_back({std::string(format) + " cut", "cut", whole.substr(0, whole.size() / 2),
+                     "%: a damaged or cut-short " + kind + " image"});
+  }
+  // A GIF whose 1 x 1 screen hides a frame of 16000 x 3200: the frame's sides are
+  // the ones decoded, refused before its pixels (which are not even there).
+  cases.push_back({"GIF frame past its screen", "frame.gif",
+                   "GIF89a" + littleEndianShorts({1, 1}) + std::string("\0\0\0", 3) + "," +
+                       littleEndianShorts({0, 0, 16000, 3200}) +
+                       std::string("\0\x08\x02\x4c\x01", 5),
+                   "%: too large: 16000 x 3200 pixels"});
+  // A PAM's sides stated twice, or with a blank the header's reader does not
+  // skip: the decoder's reading would differ from the check's.
+  const std::string pixels(3 * 3 * 3, '\x7f');
+  const std::string pam = "DEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n" + pixels;
+  cases.push_back({"PAM with WIDTH twice", "twice.pam", "P7\nWIDTH 1\nHEIGHT 3\nWIDTH 3\n" + pam,
+                   "%: a damaged or cut-short PNM image"});
+  cases.push_back({"PAM with a vertical tab", "tab.pam", "P7\nWIDTH 3\nHEIGHT\v3\n" + pam,
+                   "%: a damaged or cut-short PNM image"});
+  // A PNG whose first chunk is not its header: damaged, whatever its bytes would
+  // mean as sides.
+  const std::string png = madeImage("PNG");
+  cases.push_back({"PNG without its header first", "text.png",
+                   png.substr(0, 8) + bigEndian(4) + "tEXtnope" + bigEndian(0) + png.substr(8),
+                   "%: a damaged or cut-short PNG image"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir folder;
+    const std::string path =
+        folder.write(c.name, test::Bytes(c.contents.begin(), c.contents.end()));
+    tools::Run outcome = tools::run(VISTADOR_CONVERT_PATH, {path, folder.file("pic")});
+    if (c.says.empty()) {
+      EXPECT_EQ(outcome.status, 0) << outcome.errors;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 65);
+    std::string says = c.says;
+    says.replace(says.find('%'), 1, path);
+    EXPECT_EQ(outcome.errors.rfind("vistador-convert: " + says, 0), 0u) << outcome.errors;
+    EXPECT_EQ(tools::listing(folder.path()), std::set<std::string>{c.name});
   }
 }
 

@@ -145,7 +145,7 @@ TEST(OutputFile, WithoutReplaceTheMoveRefusesWhateverStandsAtTheName) {
     c.plant(dir, target);
     const std::string before = whatIsAt(target);
     std::string error;
-    EXPECT_FALSE(output::moveIntoPlace(dir.file("new"), target, false, error));
+    EXPECT_EQ(output::moveIntoPlace(dir.file("new"), target, false, error), output::Placed::no);
     EXPECT_EQ(error, target + " exists (--force replaces it)");
     EXPECT_EQ(whatIsAt(target), before);
     EXPECT_EQ(whatIsAt(dir.file("new")), "file new");
@@ -154,7 +154,9 @@ TEST(OutputFile, WithoutReplaceTheMoveRefusesWhateverStandsAtTheName) {
   test::TempDir dir;
   dir.write("new", {'n', 'e', 'w'});
   std::string error;
-  EXPECT_TRUE(output::moveIntoPlace(dir.file("new"), dir.file("t"), false, error)) << error;
+  EXPECT_EQ(output::moveIntoPlace(dir.file("new"), dir.file("t"), false, error),
+            output::Placed::intoEmptyName)
+      << error;
   EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{"t"});
   EXPECT_EQ(whatIsAt(dir.file("t")), "file new");
 }

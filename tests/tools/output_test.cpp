@@ -1,6 +1,7 @@
 // How both tools write their files: only regular files (or links, as links) are
 // replaced, nothing planted is followed, a signal leaves every name complete and
 // new or exactly as it was, and lost standard output or error is never a success.
+#include <Magick++.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -211,6 +212,35 @@ TEST(StopSignals, AConversionLeavesBothFilesNewOrBothOld) {
   }
 }
 
+TEST(StopSignals, AConversionLeavesNothingOfTheImageLibrarys) {
+  // An image large enough for the library's pixel cache to go to disk.
+  test::TempDir images;
+  Magick::InitializeMagick(nullptr);
+  Magick::Image large(Magick::Geometry(7000, 7000), Magick::Color("steelblue"));
+  large.write(images.file("large.png"));
+  for (int signal : kStopSignals) {
+    SCOPED_TRACE(strsignal(signal));
+    test::TempDir dir, temporary;
+    ::setenv("TMPDIR", temporary.path().c_str(), 1);
+    Started tool(VISTADOR_CONVERT_PATH, {images.file("large.png"), dir.file("pic")},
+                 dir.file("errors"));
+    ::unsetenv("TMPDIR");
+    // Until the cache is on disk: a file anywhere in the temporary folder.
+    waitFor(tool.pid(), [&] {
+      std::error_code unreadable;
+      for (const auto& entry :
+           std::filesystem::recursive_directory_iterator(temporary.path(), unreadable))
+        if (entry.is_regular_file(unreadable) && entry.file_size(unreadable) > 0) return true;
+      return false;
+    });
+    ::kill(tool.pid(), signal);
+    int status = tool.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(tools::listing(temporary.path()), std::set<std::string>{});
+    EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{"errors"});
+  }
+}
+
 // ---- What stands at a name ---------------------------------------------------
 
 enum class Node { fifo, folder, socket, device };
@@ -339,6 +369,44 @@ TEST(OutputNames, ALinkIsReplacedAsALinkOnlyWithForce) {
     }
 }
 
+TEST(OutputNames, TwoOutputsOfOneRunAreNeverOneFile) {
+  struct Case {
+    const char* what;
+    const char* program;
+    std::vector<std::string> arguments;  // "@" is the folder
+    std::string says;
+  };
+  const Case cases[] = {
+      {"the preview as the picture",
+       VISTADOR_CONVERT_PATH,
+       {kPhoto, "@/out", "--preview", "@/out.vga"},
+       "--preview @/out.vga is also the picture @/out.vga"},
+      {"the preview as the palette, spelt another way",
+       VISTADOR_CONVERT_PATH,
+       {kPhoto, "@/out", "--preview", "@/./out.pal", "--force"},
+       "--preview @/./out.pal is also the palette @/out.pal"},
+      {"the GIF as a frame's picture",
+       VISTADOR_RECORD_PATH,
+       {kSample, "--gif", "@/a-2.png", "--out", "@/a", "--from", "0", "--to", "3", "--force"},
+       "--gif @/a-2.png is also the picture of frame 2 (--out @/a)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments)
+      arguments.push_back(argument[0] == '@' ? dir.path() + argument.substr(1) : argument);
+    tools::Run outcome = tools::run(c.program, arguments);
+    EXPECT_EQ(outcome.status, 64);
+    std::string says = c.says;
+    for (size_t at = says.find('@'); at != std::string::npos; at = says.find('@', at))
+      says.replace(at, 1, dir.path());
+    EXPECT_NE(outcome.errors.find(says), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{});
+  }
+}
+
 TEST(OutputNames, PlantedNamesAreNeverFollowed) {
   // Links planted at the names a tool could guess for its temporary files, all
   // pointing at a file that must stay as it is.
@@ -385,6 +453,9 @@ TEST(StandardStreams, LostOutputIsNeverASuccess) {
       {"convert's help", VISTADOR_CONVERT_PATH, {"--help"}, false},
       {"record's help", VISTADOR_RECORD_PATH, {"--help"}, false},
       {"record's version", VISTADOR_RECORD_PATH, {"--version"}, false},
+      {"the window's help", VISTADOR_PATH, {"--help"}, false},
+      {"the window's version", VISTADOR_PATH, {"--version"}, false},
+      {"make-sample's version", MAKE_SAMPLE_PATH, {"--version"}, false},
       {"the program's output",
        VISTADOR_RECORD_PATH,
        {kSample, "--out", "@/r", "--frame", "1"},
@@ -417,6 +488,10 @@ TEST(StandardStreams, LostOutputIsNeverASuccess) {
       if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
       EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
       EXPECT_NE(WEXITSTATUS(status), 0);
+      // An answer that never arrived is lost output, whoever answers.
+      if (c.arguments[0].rfind("--", 0) == 0) {
+        EXPECT_EQ(WEXITSTATUS(status), 74);
+      }
     }
 }
 
@@ -453,6 +528,77 @@ TEST(CommandLines, HelpVersionAndUsageErrorsFollowTheConventions) {
       EXPECT_LT(wrong.errors.size(), help.output.size() / 2) << wrong.errors;
     }
   }
+}
+
+TEST(CommandLines, MessagesShowEveryNameOnOneLineAndTheSmallToolsKeepTheStatuses) {
+  struct Case {
+    const char* what;
+    const char* program;
+    std::vector<std::string> arguments;  // "@" is the folder
+    const char* fifo;                    // made in the folder first, unless null
+    int status;
+    std::string says;  // the first line of standard error, "@" the folder
+  };
+  const Case cases[] = {
+      {"an image name with a newline",
+       VISTADOR_CONVERT_PATH,
+       {"@/a\nb.png", "@/out"},
+       nullptr,
+       66,
+       "vistador-convert: cannot read $'@/a\\nb.png': No such file or directory"},
+      {"a GIF name with a tab",
+       VISTADOR_RECORD_PATH,
+       {kSample, "--gif", "@/no\tfolder/z.gif", "--from", "0", "--to", "1"},
+       nullptr,
+       73,
+       "vistador-record: cannot write $'@/no\\tfolder/z.gif': No such file or directory"},
+      {"a frame number with an escape",
+       VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1\x1b[2J"},
+       nullptr,
+       64,
+       "vistador-record: not a frame number: $'1\\x1B[2J'"},
+      {"make-photo and an option",
+       MAKE_PHOTO_PATH,
+       {"--bogus"},
+       nullptr,
+       64,
+       "make-photo: unknown option --bogus"},
+      {"make-sample and a FIFO",
+       MAKE_SAMPLE_PATH,
+       {"@"},
+       "jupiter.vga",
+       73,
+       "make-sample: cannot write @/jupiter.vga: it is a FIFO"},
+      {"make-font and a FIFO",
+       MAKE_FONT_PATH,
+       {CONSOLE_FONT, "@/font.h"},
+       "font.h",
+       73,
+       "make-font: cannot write @/font.h: it is a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    auto placed = [&](std::string text) {
+      for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at))
+        text.replace(at, 1, dir.path());
+      return text;
+    };
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) arguments.push_back(placed(argument));
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(dir.file(c.fifo).c_str(), 0600), 0);
+    }
+    const std::set<std::string> before = tools::listing(dir.path());
+    tools::Run outcome = tools::run(c.program, arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.errors.substr(0, outcome.errors.find('\n')), placed(c.says));
+    EXPECT_EQ(tools::listing(dir.path()), before);
+  }
+  // (make-photo's option was never a name to write.)
+  EXPECT_FALSE(std::filesystem::exists("--bogus"));
+  std::filesystem::remove("--bogus");
 }
 
 TEST(CommandLines, TheRecorderReplacesOnlyWithForceAndSaysWhatItWrote) {

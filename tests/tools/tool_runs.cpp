@@ -1,8 +1,11 @@
 #include "tests/tools/tool_runs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +35,63 @@ Run run(const std::string& program, const std::vector<std::string>& arguments) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(outPath), contents(errPath)};
+}
+
+Ended runLimited(const std::string& program, const std::vector<std::string>& arguments,
+                 const Limits& limits) {
+  test::TempDir dir;
+  const std::string outPath = dir.file("out"), errPath = dir.file("err");
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    environment.emplace_back(*variable);
+  environment.insert(environment.end(), limits.environment.begin(), limits.environment.end());
+  std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& variable : environment)
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  envp.push_back(nullptr);
+  // Between fork and exec only what a signal handler may call.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0)
+      ::_exit(127);
+    auto limit = [](int resource, uint64_t bytes) {
+      if (bytes == 0) return true;
+      const rlimit value{bytes, bytes};
+      return ::setrlimit(resource, &value) == 0;
+    };
+    if (!limit(RLIMIT_FSIZE, limits.fileSize) || !limit(RLIMIT_STACK, limits.stack) ||
+        !limit(RLIMIT_AS, limits.addressSpace))
+      ::_exit(127);
+    ::signal(SIGXFSZ, limits.fileSizeSignalIgnored ? SIG_IGN : SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  int status = -1;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return {status, contents(outPath), contents(errPath)};
+}
+
+bool underSanitizer() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
 }
 
 std::string contents(const std::string& path) {

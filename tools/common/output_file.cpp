@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/common/shown_name.h"
 #include "tools/common/temporary_names.h"
 #include "tools/common/tool_process.h"
 
@@ -16,8 +17,25 @@ namespace output {
 namespace {
 
 std::string because(const std::string& path, int number) {
-  return "cannot write " + path + ": " + std::strerror(number);
+  return "cannot write " + tool::shownName(path) + ": " + std::strerror(number);
 }
+
+std::string exists(const std::string& path) {
+  return tool::shownName(path) + " exists (--force replaces it)";
+}
+
+std::string keptChanging(const std::string& path) {
+  return "cannot write " + tool::shownName(path) +
+         ": what stands at the name kept changing while it was being replaced";
+}
+
+// Whether `path` is the file seen as `file`.
+bool holds(const std::string& path, const struct stat& file) {
+  struct stat now {};
+  return ::lstat(path.c_str(), &now) == 0 && now.st_dev == file.st_dev && now.st_ino == file.st_ino;
+}
+
+bool replaceable(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode); }
 
 // The temporary's name: hidden, in the target's folder, the target's own name cut
 // so that the whole stays within a file name's 255 bytes.
@@ -62,33 +80,94 @@ bool checkTarget(const std::string& path, bool replace, std::string& error) {
     error = because(path, errno);
     return false;
   }
-  if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-    error = "cannot write " + path + ": " + kindOf(status.st_mode);
+  if (!replaceable(status.st_mode)) {
+    error = "cannot write " + tool::shownName(path) + ": " + kindOf(status.st_mode);
     return false;
   }
   if (!replace) {
-    error = path + " exists (--force replaces it)";
+    error = exists(path);
     return false;
   }
   return true;
 }
 
-bool moveIntoPlace(const std::string& from, const std::string& target, bool replace,
-                   std::string& error) {
-  bool moved = false;
-  if (replace) {
-    moved = ::rename(from.c_str(), target.c_str()) == 0;
-  } else {
-    moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
-    // A file system that cannot rename without replacing: a hard link never does.
-    if (!moved && errno == EINVAL && ::link(from.c_str(), target.c_str()) == 0) {
-      ::unlink(from.c_str());
-      moved = true;
-    }
+Placed moveIntoPlace(const std::string& from, const std::string& target, bool replace,
+                     std::string& error) {
+  // Each move takes only what was looked at: an empty name (the move fails if
+  // anything has come to stand there since), or the very file or link seen
+  // (exchanged, and put back if what came out is anything else). A look that the
+  // file system overtakes is taken again, a few times.
+  struct stat ours {};
+  if (::lstat(from.c_str(), &ours) != 0) {
+    error = because(target, errno);
+    return Placed::no;
   }
-  if (!moved)
-    error = errno == EEXIST ? target + " exists (--force replaces it)" : because(target, errno);
-  return moved;
+  for (int look = 0; look < 4; ++look) {
+    // After a swap put back, the temporary name must hold the run's file still.
+    if (look > 0 && !holds(from, ours)) {
+      error = keptChanging(target);
+      return Placed::overtaken;
+    }
+    struct stat seen {};
+    if (::lstat(target.c_str(), &seen) != 0) {
+      if (errno != ENOENT) {
+        error = because(target, errno);
+        return Placed::no;
+      }
+      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return Placed::intoEmptyName;
+      if (errno == EEXIST) continue;
+      if (errno != EINVAL) {
+        error = because(target, errno);
+        return Placed::no;
+      }
+      // A file system that cannot rename without replacing: a hard link never
+      // replaces either.
+      if (::link(from.c_str(), target.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return Placed::intoEmptyName;
+      }
+      if (errno == EEXIST) continue;
+      // Nor link: with --force the nearest this file system has, a rename right
+      // after the look.
+      if (!replace || ::rename(from.c_str(), target.c_str()) != 0) {
+        error = because(target, errno);
+        return Placed::no;
+      }
+      return Placed::replaced;
+    }
+    // Without --force whatever stands there stays, said so as for any name taken.
+    if (!replace) {
+      error = exists(target);
+      return Placed::no;
+    }
+    if (!checkTarget(target, replace, error)) return Placed::no;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      if (holds(from, seen) && replaceable(seen.st_mode)) return Placed::exchanged;
+      // Something else was swapped in after the look: it goes back where it was,
+      // and if the name has been taken again meanwhile, it stays where it is now,
+      // under the temporary name, no longer the run's to remove.
+      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0 &&
+          ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        error = keptChanging(target);
+        return Placed::overtaken;
+      }
+      continue;
+    }
+    if (errno == ENOENT) continue;  // gone since the look
+    if (errno != EINVAL) {
+      error = because(target, errno);
+      return Placed::no;
+    }
+    // A file system that cannot exchange: a rename right after the look.
+    if (::rename(from.c_str(), target.c_str()) != 0) {
+      error = because(target, errno);
+      return Placed::no;
+    }
+    return Placed::replaced;
+  }
+  error = keptChanging(target);
+  return holds(from, ours) ? Placed::no : Placed::overtaken;
 }
 
 bool checkFolder(const std::string& path, std::string& error) {
@@ -175,15 +254,26 @@ bool OutputFile::commit(bool replace, std::string& error) {
     return false;
   }
   SignalsHeld held;
-  // Looked at again right before the move: whatever came to stand at the name
-  // since the run began is not replaced unless a file or a link may be.
+  // Looked at again right before the move, to say what stands there; the move
+  // itself takes only what it sees.
   if (!checkTarget(target_, replace, error)) {
     abandon();
     return false;
   }
-  if (!moveIntoPlace(temporary_, target_, replace, error)) {
-    abandon();
-    return false;
+  switch (moveIntoPlace(temporary_, target_, replace, error)) {
+    case Placed::no:
+      abandon();
+      return false;
+    case Placed::overtaken:
+      release();
+      return false;
+    case Placed::exchanged:
+      // The old file now has the temporary name.
+      ::unlink(temporary_.c_str());
+      break;
+    case Placed::intoEmptyName:
+    case Placed::replaced:
+      break;
   }
   release();
   return true;

@@ -4,9 +4,9 @@
 // A new file is written under a temporary name of its own beside its target:
 // created exclusively (a name planted there is never followed or reused), with
 // the permissions an ordinary new file gets, and renamed into place only once it
-// is complete. SIGINT, SIGTERM and SIGHUP remove every temporary still open (see
+// is complete. The stop signals remove every temporary still open (see
 // tool_process.h). Only a regular file, or a symbolic link (the link itself, never
-// what it points to), is ever replaced.
+// what it points to), is ever replaced, and only the one seen at the move itself.
 #pragma once
 
 #include <signal.h>
@@ -26,12 +26,20 @@ bool checkTarget(const std::string& path, bool replace, std::string& error);
 // temporary file that is removed at once. The reason names `path`.
 bool checkFolder(const std::string& path, std::string& error);
 
-// Moves the complete file at `from` to `target`: over whatever file or link is
-// there with `replace` (the caller has checked what that is), and otherwise over
-// nothing at all. On failure says why in one line ("NAME exists (--force
-// replaces it)", "cannot write NAME: ...").
-bool moveIntoPlace(const std::string& from, const std::string& target, bool replace,
-                   std::string& error);
+// How moveIntoPlace went: not at all; not at all, and what now has the name
+// `from` is not the new file but what a race swapped in (it is not the caller's
+// to remove); onto a name where nothing was; over the file or link there, which
+// now has the name `from` (the caller removes it or puts it back); over the file
+// or link there, which is gone (a file system that cannot exchange two names).
+enum class Placed { no, overtaken, intoEmptyName, exchanged, replaced };
+
+// Moves the complete file at `from` to `target`, where only nothing at all, or
+// with `replace` a regular file or a link, may stand at the moment of the move:
+// whatever came to stand there after any earlier look is never replaced. On
+// failure says why in one line ("NAME exists (--force replaces it)", "cannot
+// write NAME: it is a FIFO", ...).
+Placed moveIntoPlace(const std::string& from, const std::string& target, bool replace,
+                     std::string& error);
 
 class OutputFile {
  public:
@@ -70,7 +78,7 @@ class OutputFile {
   std::string failure_;
 };
 
-// Holds SIGINT, SIGTERM and SIGHUP back on this thread while it lives: a step
+// Holds the stop signals back on this thread while it lives: a step
 // that must not be cut in two (moving a pair of files into place) runs under it,
 // and a signal that came meanwhile takes effect after it.
 class SignalsHeld {

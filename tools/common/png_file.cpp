@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "tools/common/output_file.h"
+#include "tools/common/shown_name.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ bool writePng(const PngTarget& target, int width, int height, const uint8_t* row
   }
   png_destroy_write_struct(&png, &info);
   if (!written) {
-    error =
-        failure.rfind("cannot write", 0) == 0
-            ? failure
-            : "cannot write " + target.path + ": " + (failure.empty() ? "out of memory" : failure);
+    error = failure.rfind("cannot write", 0) == 0
+                ? failure
+                : "cannot write " + tool::shownName(target.path) + ": " +
+                      (failure.empty() ? "out of memory" : failure);
     return false;
   }
   if (!file.commit(target.replace, error)) return false;

@@ -9,7 +9,12 @@ namespace output {
 int holdTemporaryName(const char* path);
 // Frees the slot (with the stop signals held).
 void dropTemporaryName(int slot);
-// Removes every file still named in a slot. Async-signal-safe.
+// Takes the one slot for a folder of temporary files that a library names
+// itself (call with the stop signals held): `descriptor` is the folder, open, and
+// now the slot's. False when the slot is taken or the name too long.
+bool holdTemporaryFolder(const char* path, int descriptor);
+// Removes every file still named in a slot, and the folder with everything in
+// it. Async-signal-safe.
 void removeTemporaryFiles();
 
 }  // namespace output

@@ -8,9 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "shells/host/host_process.h"
+#include "tools/common/shown_name.h"
 #include "tools/common/temporary_names.h"
 
 namespace tool {
@@ -18,18 +22,23 @@ namespace {
 
 const char* toolName = "";
 mode_t fileMode = 0644;
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGXFSZ comes with a write past the file size limit (ulimit -f): the file can
+// never be finished, so it ends the run like the others.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 
 void onStopSignal(int number) {
   output::removeTemporaryFiles();
   // Only what a signal handler may call: write, signal, raise.
   const int saved = errno;
-  char line[128];
+  const char* why = number == SIGXFSZ ? ": stopped: a file reached the size limit (ulimit -f)\n"
+                                      : ": interrupted\n";
+  const size_t whyLength = std::strlen(why);
+  char line[160];
   size_t length = std::strlen(toolName);
-  if (length > sizeof line - 16) length = sizeof line - 16;
+  if (length > sizeof line - whyLength) length = sizeof line - whyLength;
   std::memcpy(line, toolName, length);
-  std::memcpy(line + length, ": interrupted\n", 14);
-  ssize_t ignored = ::write(2, line, length + 14);
+  std::memcpy(line + length, why, whyLength);
+  ssize_t ignored = ::write(2, line, length + whyLength);
   (void)ignored;
   errno = saved;
   // Ends the process as that signal does, so that a shell or a script running the
@@ -59,13 +68,6 @@ void prepareProcess(const char* name) {
 
 mode_t newFileMode() { return fileMode; }
 
-bool standardStreamsWritten() {
-  bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-  // Standard error is unbuffered: a failed write has already set its error flag.
-  written = std::fflush(stderr) == 0 && std::ferror(stderr) == 0 && written;
-  return written;
-}
-
 sigset_t stopSignals() {
   sigset_t set;
   sigemptyset(&set);
@@ -79,22 +81,35 @@ void blockStopSignals() {
 }
 
 int answerHelp(const char* synopsis, const char* details) {
-  std::fputs(synopsis, stdout);
-  std::fputs(details, stdout);
-  return standardStreamsWritten() ? 0 : kOutputLost;
+  return pc::answerOnStandardOutput((std::string(synopsis) + details).c_str());
 }
 
 int answerVersion(const char* name) {
-  std::printf("%s %s\n", name, VISTADOR_VERSION);
-  return standardStreamsWritten() ? 0 : kOutputLost;
+  return pc::answerOnStandardOutput((std::string(name) + " " VISTADOR_VERSION "\n").c_str());
 }
 
 int answerHelpOrVersion(int argc, char** argv, const char* name, const char* synopsis) {
-  if (argc != 2) return -1;
-  const std::string_view word = argv[1];
-  if (word == "--help" || word == "-h") return answerHelp(synopsis);
-  if (word == "--version") return answerVersion(name);
+  const std::string_view word = argc >= 2 ? argv[1] : "";
+  if (argc == 2 && (word == "--help" || word == "-h")) return answerHelp(synopsis);
+  if (argc == 2 && word == "--version") return answerVersion(name);
+  // These tools take names only: an option is never a file name to write.
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-' && argv[i][1] != '\0')
+      return usageError(name, ("unknown option " + shownName(argv[i])).c_str(), synopsis);
   return -1;
+}
+
+int runWithinResources(const char* name, int (*run)(int, char**), int argc, char** argv) {
+  // Caught here, every file the run had open is abandoned on the way.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: out of memory\n", name);
+  } catch (const std::system_error& failure) {
+    std::fprintf(stderr, "%s: cannot start a thread: %s\n", name, failure.what());
+  }
+  output::removeTemporaryFiles();
+  return kOutOfResources;
 }
 
 int usageError(const char* name, const char* problem, const char* synopsis) {

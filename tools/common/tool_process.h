@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include "shells/host/standard_streams.h"
+
 namespace tool {
 
 // For the tool's main, before anything else. A closed standard descriptor (0, 1
@@ -13,7 +15,10 @@ namespace tool {
 // opens lands there and every write to it fails and counts. SIGPIPE is ignored (a
 // reader gone is a failed write). SIGINT, SIGTERM and SIGHUP remove the temporary
 // files still open, say "NAME: interrupted" on standard error and end the process
-// as killed by that signal (status 130, 143 and 129 in a shell).
+// as killed by that signal (status 130, 143 and 129 in a shell); so does SIGXFSZ,
+// a write past the file size limit (ulimit -f), which says so instead (153). A
+// stop signal the tool was started ignoring stays ignored (nohup; a write past
+// the limit then fails as a write error).
 void prepareProcess(const char* name);
 
 // The permissions an ordinary new file gets: 0666 less the umask.
@@ -21,27 +26,38 @@ mode_t newFileMode();
 
 // Flushes standard output and error; false when anything written to either was
 // lost (closed, full, the reader gone).
-bool standardStreamsWritten();
+using pc::standardStreamsWritten;
 
-// SIGINT, SIGTERM and SIGHUP, the signals that stop a tool.
+// SIGINT, SIGTERM, SIGHUP and SIGXFSZ, the signals that stop a tool.
 sigset_t stopSignals();
 
-// Keeps SIGINT, SIGTERM and SIGHUP away from the calling thread for good, so that
-// they always reach the main thread (for worker threads).
+// Keeps the stop signals away from the calling thread for good, so that they
+// always reach the main thread (for worker threads).
 void blockStopSignals();
 
 // The status of a tool whose standard output or error was lost.
-constexpr int kOutputLost = 74;
+using pc::kOutputLost;
 
 // --help: `synopsis` then `details` on standard output; --version: the line
 // "NAME VERSION". Each returns the status to exit with: 0, or kOutputLost.
 int answerHelp(const char* synopsis, const char* details = "");
 int answerVersion(const char* name);
 
-// For the small tools: a lone --help or -h answered with `synopsis`, a lone
-// --version with the version line; the status to exit with. -1 for any other
-// command line.
+// For the small tools, which take names only: a lone --help or -h answered with
+// `synopsis`, a lone --version with the version line, any other argument that
+// starts with '-' a usage error; the status to exit with. -1 for a command line
+// of names.
 int answerHelpOrVersion(int argc, char** argv, const char* name, const char* synopsis);
+
+// The status of a run the system could not give the memory or the threads it
+// needs (EX_OSERR).
+constexpr int kOutOfResources = 71;
+
+// Runs the tool's work, `run`(argc, argv), and turns a run that the system
+// cannot give memory or a thread into a clear failure: "NAME: out of memory" or
+// "NAME: cannot start a thread: WHY" on standard error, every temporary file
+// removed on the way out, status kOutOfResources.
+int runWithinResources(const char* name, int (*run)(int, char**), int argc, char** argv);
 
 // A bad command line: "NAME: PROBLEM", the synopsis and where to read more on
 // standard error; returns 64.

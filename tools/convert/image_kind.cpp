@@ -1,6 +1,7 @@
 #include "tools/convert/image_kind.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -82,46 +83,121 @@ void jpegSides(const uint8_t* b, size_t size, ImageKind& kind) {
   }
 }
 
+// The blanks between a PNM's numbers, as its decoder skips them.
+bool isPnmBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A PAM's header: "P7", then one field a line ("WIDTH 640"), comments, and
+// "ENDHDR". Taken only in the plain form every writer uses: a field known here,
+// in capitals, one blank or more and its value; WIDTH and HEIGHT a number each,
+// once each. Anything else is a damaged header, not a guess.
+void pamSides(const uint8_t* b, size_t size, ImageKind& kind) {
+  kind.damaged = true;
+  const std::string_view header(reinterpret_cast<const char*>(b), std::min<size_t>(size, 4096));
+  if (header.substr(0, 3) != "P7\n") return;
+  int64_t width = -1, height = -1;
+  for (size_t at = 3; at < header.size();) {
+    const size_t end = header.find('\n', at);
+    if (end == std::string_view::npos) return;
+    std::string_view line = header.substr(at, end - at);
+    at = end + 1;
+    if (line[0] == '#') continue;
+    if (line == "ENDHDR") {
+      if (width <= 0 || height <= 0) return;
+      kind.width = width;
+      kind.height = height;
+      kind.damaged = false;
+      return;
+    }
+    size_t blank = 0;
+    while (blank < line.size() &&
+           ((line[blank] >= 'A' && line[blank] <= 'Z') || line[blank] == '_'))
+      ++blank;
+    const std::string_view field = line.substr(0, blank);
+    size_t value = blank;
+    while (value < line.size() && (line[value] == ' ' || line[value] == '\t')) ++value;
+    if (value == blank || value == line.size()) return;
+    std::string_view text = line.substr(value);
+    while (text.back() == ' ' || text.back() == '\t') text.remove_suffix(1);
+    // A value is one word, as the decoder reads one.
+    for (char c : text)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return;
+    if (field == "TUPLTYPE") continue;
+    if (field != "WIDTH" && field != "HEIGHT" && field != "DEPTH" && field != "MAXVAL") return;
+    if (text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) return;
+    int64_t number = 0;
+    for (char digit : text) number = number * 10 + (digit - '0');
+    int64_t* side = field == "WIDTH" ? &width : field == "HEIGHT" ? &height : nullptr;
+    if (side == nullptr) continue;
+    if (*side >= 0) return;  // stated twice
+    *side = number;
+  }
+}
+
 // A PNM's width and height: the first two numbers after the magic, between
 // blanks and comments.
 void pnmSides(const uint8_t* b, size_t size, ImageKind& kind) {
-  if (b[1] == '7') {  // PAM's header is made of named fields, one a line
-    const std::string_view header(reinterpret_cast<const char*>(b), std::min<size_t>(size, 4096));
-    auto field = [&](std::string_view name) -> int64_t {
-      for (size_t at = header.find(name); at != std::string_view::npos;
-           at = header.find(name, at + 1)) {
-        if (at == 0 || (header[at - 1] != '\n' && header[at - 1] != '\r')) continue;
-        int64_t n = 0;
-        size_t digit = at + name.size();
-        while (digit < header.size() && isBlank(static_cast<uint8_t>(header[digit]))) ++digit;
-        while (digit < header.size() && header[digit] >= '0' && header[digit] <= '9' &&
-               n < (int64_t{1} << 40))
-          n = n * 10 + (header[digit++] - '0');
-        return n;
-      }
-      return 0;
-    };
-    kind.width = field("WIDTH");
-    kind.height = field("HEIGHT");
+  if (b[1] == '7') {
+    pamSides(b, size, kind);
     return;
   }
   int64_t number[2] = {0, 0};
   size_t at = 2;
   for (int64_t& n : number) {
     for (;;) {
-      while (at < size && isBlank(b[at])) ++at;
+      while (at < size && isPnmBlank(b[at])) ++at;
       if (at < size && b[at] == '#') {
         while (at < size && b[at] != '\n' && b[at] != '\r') ++at;
         continue;
       }
       break;
     }
-    if (at >= size || b[at] < '0' || b[at] > '9') return;
+    if (at >= size || b[at] < '0' || b[at] > '9') {
+      kind.damaged = true;
+      return;
+    }
     while (at < size && b[at] >= '0' && b[at] <= '9' && n < (int64_t{1} << 40))
       n = n * 10 + (b[at++] - '0');
+    // The decoder takes the byte after a number as its end, whatever it is: only
+    // a blank ends it the same way for both.
+    if (at >= size || !isPnmBlank(b[at])) {
+      kind.damaged = true;
+      return;
+    }
   }
+  if (number[0] == 0 || number[1] == 0) kind.damaged = true;
   kind.width = number[0];
   kind.height = number[1];
+}
+
+// A GIF's first frame: the blocks after the screen and its colour table, up to
+// the first image descriptor, whose sides are the image decoded (the screen's
+// are not). Anything between them but the extensions GIF defines is damage.
+void gifSides(const uint8_t* b, size_t size, ImageKind& kind) {
+  kind.damaged = true;
+  if (size < 13) return;
+  size_t at = 13;
+  if (b[10] & 0x80) at += size_t{3} << ((b[10] & 7) + 1);
+  while (at < size) {
+    const uint8_t block = b[at++];
+    if (block == ';') return;  // the end, and no frame before it
+    if (block == '!') {
+      // An extension of a kind GIF defines (text, graphics control, comment,
+      // application), then its sub-blocks up to an empty one. A kind of its own
+      // the decoder may read otherwise: damaged.
+      const uint8_t label = at < size ? b[at] : 0;
+      if (label != 0x01 && label != 0xF9 && label != 0xFE && label != 0xFF) return;
+      ++at;
+      while (at < size && b[at] != 0) at += size_t{1} + b[at];
+      ++at;
+      continue;
+    }
+    if (block != ',') return;  // no block at all: damaged
+    if (at + 9 > size) return;
+    kind.width = littleEndian(b + at + 4, 2);
+    kind.height = littleEndian(b + at + 6, 2);
+    kind.damaged = kind.width == 0 || kind.height == 0;
+    return;
+  }
 }
 
 void webpSides(const uint8_t* b, size_t size, ImageKind& kind) {
@@ -140,16 +216,21 @@ void webpSides(const uint8_t* b, size_t size, ImageKind& kind) {
 
 ImageKind withSides(ImageKind kind, const uint8_t* b, size_t size) {
   const std::string_view coder = kind.coder;
-  if (coder == "PNG" && size >= 24) {
-    kind.width = bigEndian(b + 16, 4);
-    kind.height = bigEndian(b + 20, 4);
-  } else if (coder == "GIF" && size >= 10) {
-    kind.width = littleEndian(b + 6, 2);
-    kind.height = littleEndian(b + 8, 2);
+  if (coder == "PNG") {
+    // The header chunk must come first, 13 bytes long.
+    if (size < 24 || bigEndian(b + 8, 4) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0) {
+      kind.damaged = true;
+    } else {
+      kind.width = bigEndian(b + 16, 4);
+      kind.height = bigEndian(b + 20, 4);
+      kind.damaged = kind.width == 0 || kind.height == 0;
+    }
+  } else if (coder == "GIF") {
+    gifSides(b, size, kind);
   } else if (coder == "BMP") {
-    if (littleEndian(b + 14, 4) == 12) {  // the old OS/2 header
-      kind.width = littleEndian(b + 18, 2);
-      kind.height = littleEndian(b + 20, 2);
+    if (littleEndian(b + 14, 4) == 12) {  // the old OS/2 header: signed 16-bit sides
+      kind.width = std::abs(static_cast<int64_t>(static_cast<int16_t>(littleEndian(b + 18, 2))));
+      kind.height = std::abs(static_cast<int64_t>(static_cast<int16_t>(littleEndian(b + 20, 2))));
     } else {
       kind.width = std::abs(static_cast<int64_t>(static_cast<int32_t>(littleEndian(b + 18, 4))));
       kind.height = std::abs(static_cast<int64_t>(static_cast<int32_t>(littleEndian(b + 22, 4))));

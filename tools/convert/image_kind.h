@@ -10,9 +10,13 @@ namespace convert {
 struct ImageKind {
   const char* coder = nullptr;  // the image library's decoder for it; null: not decoded
   const char* name = nullptr;   // what to call it in a message; null: not a kind known here
-  // The sides its header states, when it states them where they can be read
-  // here; 0 when not.
+  // The sides of the image its decoder will decode (for a GIF its first frame's),
+  // when the header states them where they can be read here; 0 when not.
   int64_t width = 0, height = 0;
+  // The header is not what its kind's decoder reads (a PNG whose first chunk is
+  // not its header, a PAM header garbled or with a side stated twice, a GIF cut
+  // before its first frame): the file is damaged.
+  bool damaged = false;
 };
 
 // The raster formats decoded, for messages.

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/common/shown_name.h"
+
 namespace convert {
 
 namespace {
 
 std::string tooLarge(const std::string& path) {
-  return path + ": too large: the converter reads image files of at most " +
+  return tool::shownName(path) + ": too large: the converter reads image files of at most " +
          std::to_string(kMaxImageFileBytes >> 20) + " MiB";
 }
 
@@ -22,17 +24,17 @@ InputResult readInputFile(const std::string& path, std::string& bytes, std::stri
   // Without blocking: a FIFO with no writer must not hold the converter up.
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+    error = "cannot read " + tool::shownName(path) + ": " + std::strerror(errno);
     return InputResult::unreadable;
   }
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+    error = "cannot read " + tool::shownName(path) + ": " + std::strerror(errno);
     ::close(descriptor);
     return InputResult::unreadable;
   }
   if (!S_ISREG(status.st_mode)) {
-    error = "cannot read " + path + ": " +
+    error = "cannot read " + tool::shownName(path) + ": " +
             (S_ISDIR(status.st_mode) ? "it is a folder" : "not a regular file");
     ::close(descriptor);
     return InputResult::unreadable;
@@ -49,7 +51,7 @@ InputResult readInputFile(const std::string& path, std::string& bytes, std::stri
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      error = "cannot read " + path + ": " + std::strerror(errno);
+      error = "cannot read " + tool::shownName(path) + ": " + std::strerror(errno);
       ::close(descriptor);
       return InputResult::unreadable;
     }

@@ -154,8 +154,7 @@ int main(int argc, char** argv) {
   if (argc != 2 && argc != 4) return tool::usageError("make-photo", "needs FILE.png", kSynopsis);
   int width = argc == 4 ? std::atoi(argv[2]) : 480, height = argc == 4 ? std::atoi(argv[3]) : 320;
   if (width < 16 || height < 16 || width > 8192 || height > 8192) {
-    std::fprintf(stderr, "make_photo: WIDTH and HEIGHT from 16 to 8192\n");
-    return 64;
+    return tool::usageError("make-photo", "WIDTH and HEIGHT from 16 to 8192", kSynopsis);
   }
   Scene scene{width, height, 0.58};
   std::vector<uint8_t> rgb;
@@ -168,7 +167,7 @@ int main(int argc, char** argv) {
     }
   std::string error;
   if (!writeRgbPng({argv[1]}, width, height, rgb, error)) {
-    std::fprintf(stderr, "make_photo: %s\n", error.c_str());
+    std::fprintf(stderr, "make-photo: %s\n", error.c_str());
     return 73;
   }
   return 0;

@@ -14,35 +14,43 @@ namespace convert {
 
 namespace {
 
+// The file at `path`, or 0.
+ino_t inodeAt(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
 // One new file moved into place. What was there before is kept under the new
 // file's temporary name until the pair is complete, so that it can be put back.
+// Whatever a race puts at either name meanwhile is left alone: only the new file
+// and the old one are ever moved back or removed.
 struct Placement {
   output::OutputFile file;
-  bool replaced = false;  // the old file now lives at the temporary name
+  ino_t own = 0, old = 0;  // the new file; the old one, once exchanged
+  bool replaced = false;   // the old file now lives at the temporary name
   bool placed = false;
 
   bool place(bool replace, std::string& error) {
-    const std::string& target = file.target();
-    const std::string& temporary = file.temporary();
-    if (replace &&
-        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-      replaced = placed = true;
-      // What came back must be a file or a link; anything else goes back at once.
-      struct stat old {};
-      if (::lstat(temporary.c_str(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-        undo();
-        return output::checkTarget(target, replace, error);
-      }
-      return true;
+    switch (output::moveIntoPlace(file.temporary(), file.target(), replace, error)) {
+      case output::Placed::no:
+        return false;
+      case output::Placed::overtaken:
+        file.release();  // what has the temporary name now is not the run's
+        return false;
+      case output::Placed::exchanged:
+        replaced = true;
+        old = inodeAt(file.temporary());
+        break;
+      case output::Placed::intoEmptyName:
+      case output::Placed::replaced:
+        break;
     }
-    // Nothing to exchange with, or a file system that cannot exchange.
-    if (replace && !output::checkTarget(target, replace, error)) return false;
-    placed = output::moveIntoPlace(temporary, target, replace, error);
-    return placed;
+    placed = true;
+    return true;
   }
 
   void undo() {
-    if (!placed) return;
+    if (!placed || inodeAt(file.target()) != own) return;
     const std::string& target = file.target();
     const std::string& temporary = file.temporary();
     if (replaced)
@@ -53,12 +61,14 @@ struct Placement {
   }
 
   // The temporary name holds the old file after an exchange, and the new one if
-  // it was never placed: either way it goes. A new file moved into place stays.
+  // it was never placed: either way it goes. A new file moved into place stays,
+  // and so does anything else a race put there.
   void tidy() {
-    if (placed && !replaced)
-      file.release();
-    else
+    const ino_t there = inodeAt(file.temporary());
+    if (there != 0 && (there == own || there == old))
       file.abandon();
+    else
+      file.release();
   }
 };
 
@@ -79,6 +89,7 @@ bool writePicturePair(const std::string& base, const IndexedPicture& picture, bo
     if (!file.open(paths[i], error) || !file.write(contents[i].data(), contents[i].size(), error) ||
         !file.close(true, error))
       return false;
+    placements[i].own = inodeAt(file.temporary());
   }
   // The two moves follow each other with nothing in between, and no stop signal
   // comes between them: it takes effect once both files are new or both are old.

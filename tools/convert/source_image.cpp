@@ -13,6 +13,9 @@
 #include <string_view>
 
 #include "tools/common/output_file.h"
+#include "tools/common/private_folder.h"
+#include "tools/common/shown_name.h"
+#include "tools/common/temporary_names.h"
 #include "tools/convert/image_kind.h"
 #include "tools/convert/input_file.h"
 #include "tools/convert/pipeline/convert_pixels.h"
@@ -31,9 +34,38 @@ std::string reason(const std::exception& failure) {
 }
 
 std::string tooManyPixels(const std::string& path, size_t width, size_t height) {
-  return path + ": too large: " + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels; the converter takes at most " + std::to_string(kMaxImageSide) + " a side and " +
-         std::to_string(kMaxImagePixels) + " in all";
+  return tool::shownName(path) + ": too large: " + std::to_string(width) + " x " +
+         std::to_string(height) + " pixels; the converter takes at most " +
+         std::to_string(kMaxImageSide) + " a side and " + std::to_string(kMaxImagePixels) +
+         " in all";
+}
+
+std::string damaged(const std::string& path, const char* kind) {
+  return tool::shownName(path) + ": a damaged or cut-short " + kind + " image";
+}
+
+// Whether a warning of the library's means that pixels were lost (a file cut
+// short, corrupt data, ...), the ones that cost nothing left alone (an unknown
+// tag or profile). The library reports the most severe of its warnings, with
+// the others nested in it.
+bool lostPixels(const Magick::Warning& warning) {
+  for (const Magick::Exception* at = &warning; at != nullptr; at = at->nested())
+    if (dynamic_cast<const Magick::WarningCorruptImage*>(at) != nullptr) return true;
+  return false;
+}
+
+// Reads (or with `ping`, looks at) the image, the library's warnings heard:
+// false when one of them says pixels were lost.
+bool readWarned(Magick::Image& image, const Magick::Blob& blob, bool ping) {
+  try {
+    if (ping)
+      image.ping(blob);
+    else
+      image.read(blob);
+  } catch (const Magick::Warning& warning) {
+    return !lostPixels(warning);
+  }
+  return true;
 }
 
 // The image being decoded, for the library's last word if it stops the process.
@@ -41,27 +73,45 @@ const std::string* decoding = nullptr;
 
 [[noreturn]] void stoppedByTheLibrary(const MagickCore::ExceptionType, const char* why,
                                       const char*) {
+  // Whatever the library wrote to disk goes with its folder.
+  output::removeTemporaryFiles();
   std::fprintf(stderr, "vistador-convert: %s: too large: %s\n",
-               decoding ? decoding->c_str() : "the image", why ? why : "out of resources");
+               decoding ? tool::shownName(*decoding).c_str() : "the image",
+               why ? why : "out of resources");
   std::_Exit(65);
 }
 
 }  // namespace
 
-void startImageLibrary(const char* programPath) {
+bool startImageLibrary(const char* programPath, std::string& error) {
+  static bool started = false;
+  if (started) return true;
+  // The library's temporary files (its pixel cache on disk above all) go into a
+  // folder of the converter's own, which goes however the run ends.
+  const std::string folder = output::makePrivateFolder("vistador-convert", error);
+  if (folder.empty()) return false;
+  ::setenv("MAGICK_TEMPORARY_PATH", folder.c_str(), 1);
   Magick::InitializeMagick(programPath);
   // The converter's own bounds, whatever the system's policy allows (which can
   // only lower them): no more pixels than the converter takes, a bounded pixel
-  // cache, and a time limit.
+  // cache, and a time limit. A cache past the memory bound goes to a file in the
+  // private folder, read and written there rather than mapped, which for a
+  // 7000 x 7000 image held the process at half the memory in the same time.
   Magick::ResourceLimits::width(kMaxImageSide);
   Magick::ResourceLimits::height(kMaxImageSide);
   Magick::ResourceLimits::area(kMaxImagePixels);
   Magick::ResourceLimits::memory(MagickCore::MagickSizeType{256} << 20);
-  Magick::ResourceLimits::map(MagickCore::MagickSizeType{512} << 20);
+  Magick::ResourceLimits::map(0);
   Magick::ResourceLimits::disk(MagickCore::MagickSizeType{1} << 30);
   Magick::ResourceLimits::listLength(64);
   MagickCore::SetMagickResourceLimit(MagickCore::TimeResource, 60);
+  // The library's work on this thread alone: as fast here for these images (a
+  // 7000 x 7000 one included), and a thread the system refused would end the
+  // process from inside the library.
+  Magick::ResourceLimits::thread(1);
   MagickCore::SetFatalErrorHandler(stoppedByTheLibrary);
+  started = true;
+  return true;
 }
 
 ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::string& error) {
@@ -75,7 +125,7 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
       return ReadResult::tooLarge;
   }
   if (bytes.empty()) {
-    error = path + ": not an image: the file is empty";
+    error = tool::shownName(path) + ": not an image: the file is empty";
     return ReadResult::notAnImage;
   }
   // The decoder is chosen here, from the file's first bytes, and named to the
@@ -92,40 +142,51 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
       MagickCore::DestroyExceptionInfo(exception);
     }
     if (name.empty()) {
-      error = path + ": not an image (of any kind known here)";
+      error = tool::shownName(path) + ": not an image (of any kind known here)";
       return ReadResult::notAnImage;
     }
-    error = path + ": this kind of file is not accepted (" + name + "); accepted are " +
-            kAcceptedKinds + " images";
+    error = tool::shownName(path) + ": this kind of file is not accepted (" + name +
+            "); accepted are " + kAcceptedKinds + " images";
     return ReadResult::notAccepted;
+  }
+  if (kind.damaged) {
+    error = damaged(path, kind.name);
+    return ReadResult::notAnImage;
   }
   if (!takesImageOf(kind.width, kind.height)) {
     error = tooManyPixels(path, static_cast<size_t>(kind.width), static_cast<size_t>(kind.height));
     return ReadResult::tooLarge;
   }
-  decoding = &path;
+  // Named to the library's last word while the library has the image.
+  struct Decoding {
+    explicit Decoding(const std::string& name) { decoding = &name; }
+    ~Decoding() { decoding = nullptr; }
+  } named(path);
   try {
     const Magick::Blob blob(bytes.data(), bytes.size());
     bytes = std::string();
+    // The first frame alone, from the first look on: the library reads no page,
+    // frame or layer after it.
+    auto firstFrameOnly = [&](Magick::Image& image) {
+      image.subImage(0);
+      image.subRange(1);
+      image.magick(kind.coder);
+    };
     Magick::Image image;
-    image.quiet(true);  // a repairable fault in the file is no reason to stop
     if (kind.width == 0) {
       // Sides not read from the header here: the library reads them first.
-      image.magick(kind.coder);
-      image.ping(blob);
+      firstFrameOnly(image);
+      readWarned(image, blob, true);
       if (!takesImageOf(static_cast<int64_t>(image.columns()),
                         static_cast<int64_t>(image.rows()))) {
         error = tooManyPixels(path, image.columns(), image.rows());
         return ReadResult::tooLarge;
       }
       image = Magick::Image();
-      image.quiet(true);
     }
-    image.subRange(1);
-    image.magick(kind.coder);
-    image.read(blob);
-    if (image.columns() == 0 || image.rows() == 0) {
-      error = path + ": a damaged or cut-short " + kind.name + " image";
+    firstFrameOnly(image);
+    if (!readWarned(image, blob, false) || image.columns() == 0 || image.rows() == 0) {
+      error = damaged(path, kind.name);
       return ReadResult::notAnImage;
     }
     if (!takesImageOf(static_cast<int64_t>(image.columns()), static_cast<int64_t>(image.rows()))) {
@@ -151,17 +212,16 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
       for (size_t i = 0; i < count; ++i) std::copy_n(&rgb[i * 3], 3, &decoded.rgba[i * 4]);
     }
   } catch (const Magick::ErrorResourceLimit& failure) {
-    error = path + ": too large: " + reason(failure);
+    error = tool::shownName(path) + ": too large: " + reason(failure);
     return ReadResult::tooLarge;
   } catch (const std::exception& failure) {
-    error = path + ": a damaged or cut-short " + kind.name + " image: " + reason(failure);
+    error = damaged(path, kind.name) + ": " + reason(failure);
     return ReadResult::notAnImage;
   }
-  decoding = nullptr;
   return ReadResult::read;
 }
 
-bool writePreview(const std::string& path, const IndexedPicture& picture, int scale,
+bool writePreview(const std::string& path, const IndexedPicture& picture, int scale, bool replace,
                   std::string& error) {
   const size_t width = static_cast<size_t>(picture.width * scale),
                height = static_cast<size_t>(picture.height * scale);
@@ -173,13 +233,12 @@ bool writePreview(const std::string& path, const IndexedPicture& picture, int sc
     image.magick("PNG");
     image.write(&blob);
   } catch (const std::exception& failure) {
-    error = "cannot write " + path + ": " + reason(failure);
+    error = "cannot write " + tool::shownName(path) + ": " + reason(failure);
     return false;
   }
-  // The caller has checked that the name may take it.
   output::OutputFile file;
   return file.open(path, error) && file.write(blob.data(), blob.length(), error) &&
-         file.commit(true, error);
+         file.commit(replace, error);
 }
 
 }  // namespace convert

@@ -9,8 +9,10 @@
 
 namespace convert {
 
-// Starts the image library; once, before anything else here.
-void startImageLibrary(const char* programPath);
+// Starts the image library, before anything else here (again: nothing more), its
+// temporary files in a folder of the converter's own (output::makePrivateFolder);
+// false, with why in one line, when that folder cannot be made.
+bool startImageLibrary(const char* programPath, std::string& error);
 
 enum class ReadResult { read, unreadable, notAnImage, tooLarge, notAccepted };
 
@@ -21,14 +23,17 @@ struct DecodedImage {
 };
 
 // The image in `path`, turned upright as its orientation says; the first frame of
-// an animation. Only raster formats are decoded (see image_kind.h), recognised
-// by their contents, within the converter's bounds on the file's size and the
-// image's pixels. On failure says why in one line.
+// an animation or page of a document, no other ever read. Only raster formats
+// are decoded (see image_kind.h), recognised by their contents, within the
+// converter's bounds on the file's size and the image's pixels, checked before
+// the pixels are decoded. A file whose decoder warns of lost pixels (cut short,
+// corrupt) is damaged. On failure says why in one line.
 ReadResult decodeImage(const std::string& path, DecodedImage& image, std::string& error);
 
 // Writes the picture as the DAC shows it to a PNG file, scaled up `scale` times
-// (whole pixels); on failure returns false and says why in one line.
-bool writePreview(const std::string& path, const IndexedPicture& picture, int scale,
+// (whole pixels), replacing a file or link there only with `replace`; on
+// failure returns false and says why in one line.
+bool writePreview(const std::string& path, const IndexedPicture& picture, int scale, bool replace,
                   std::string& error);
 
 }  // namespace convert

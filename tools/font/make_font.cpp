@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/common/output_file.h"
+#include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 
 namespace {
@@ -199,14 +200,16 @@ int main(int argc, char** argv) {
   if (argc != 3) return tool::usageError("make-font", "needs FONT.psf.gz and OUTPUT.h", kSynopsis);
   std::vector<uint8_t> psf;
   if (!readGzip(argv[1], psf) || psf.size() < 4 || psf[0] != 0x36 || psf[1] != 0x04) {
-    std::fprintf(stderr, "make_font: %s is not a readable PSF font\n", argv[1]);
+    std::fprintf(stderr, "make-font: %s is not a readable PSF font\n",
+                 tool::shownName(argv[1]).c_str());
     return 1;
   }
   const uint8_t mode = psf[2];
   const size_t height = psf[3];
   const size_t glyphs = (mode & 1) ? 512 : 256;
   if (height != 16 || !(mode & 2) || psf.size() < 4 + glyphs * height) {
-    std::fprintf(stderr, "make_font: %s is not an 8 x 16 font with a Unicode table\n", argv[1]);
+    std::fprintf(stderr, "make-font: %s is not an 8 x 16 font with a Unicode table\n",
+                 tool::shownName(argv[1]).c_str());
     return 1;
   }
   // The Unicode table: for each glyph, its characters (16-bit, little-endian),
@@ -241,7 +244,7 @@ int main(int argc, char** argv) {
     } else if (auto found = glyphOf.find(code); found != glyphOf.end()) {
       for (size_t row = 0; row < 16; ++row) glyph[row] = psf[4 + found->second * height + row];
     } else {
-      std::fprintf(stderr, "make_font: the font has no glyph for U+%04X (character %02Xh)\n",
+      std::fprintf(stderr, "make-font: the font has no glyph for U+%04X (character %02Xh)\n",
                    static_cast<unsigned>(code), character);
       missing = true;
     }
@@ -259,8 +262,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!file.open(argv[2], error) || !file.write(out.data(), out.size(), error) ||
       !file.commit(true, error)) {
-    std::fprintf(stderr, "make_font: %s\n", error.c_str());
-    return 1;
+    std::fprintf(stderr, "make-font: %s\n", error.c_str());
+    return 73;
   }
   return 0;
 }

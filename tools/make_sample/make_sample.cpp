@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tools/common/output_file.h"
+#include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 
 namespace {
@@ -490,8 +491,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
-    std::fprintf(stderr, "make_sample: %s is not a directory\n", dir.string().c_str());
-    return 1;
+    std::fprintf(stderr, "make-sample: %s is not a folder\n",
+                 tool::shownName(dir.string()).c_str());
+    return 73;
   }
 
   std::vector<uint8_t> picture(kHeaderBytes, 0);
@@ -510,8 +512,8 @@ int main(int argc, char** argv) {
        {std::pair{"jupiter.vga", &picture}, std::pair{"jupiter.pal", &palette}}) {
     const std::string error = write_file(dir, name, *bytes);
     if (!error.empty()) {
-      std::fprintf(stderr, "make_sample: %s\n", error.c_str());
-      return 1;
+      std::fprintf(stderr, "make-sample: %s\n", error.c_str());
+      return 73;
     }
   }
   return 0;

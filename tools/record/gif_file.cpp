@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <system_error>
 
+#include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 #include "tools/record/gif_image.h"
 
@@ -157,10 +160,14 @@ GifAnimation::GifAnimation() = default;
 GifAnimation::~GifAnimation() { abandon(); }
 
 bool GifAnimation::failed(std::string& error, int code) {
-  if (sink_ != nullptr && !sink_->failure.empty())
+  if (sink_ != nullptr && !sink_->failure.empty()) {
     error = sink_->failure;
-  else
-    error = "cannot write " + path_ + ": " + GifErrorString(code);
+  } else if (code != 0 || error.empty()) {
+    // giflib names its own errors; code 0 is none of them (a write that failed
+    // here has said why already).
+    const char* why = GifErrorString(code);
+    error = "cannot write " + tool::shownName(path_) + ": " + (why ? why : "the encoder failed");
+  }
   abandon();
   return false;
 }
@@ -182,13 +189,23 @@ bool GifAnimation::open(const std::string& path, int width, int height, unsigned
     return true;
   }
   stopping_ = false;
-  for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { work(); });
+  try {
+    for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had (ulimit -u, ulimit -v): the ones started do the
+    // work, or none, and then the frames are compressed here, as with one job.
+    if (workers_.empty()) {
+      int code = 0;
+      gif_ = EGifOpen(sink_.get(), GifSink::write, &code);
+      if (gif_ == nullptr) return failed(error, code);
+    }
+  }
   return true;
 }
 
 bool GifAnimation::add(FramePicture picture, int delay, std::string& error) {
   if (sink_ == nullptr) {
-    error = "cannot write " + path_ + ": not open";
+    error = "cannot write " + tool::shownName(path_) + ": not open";
     return false;
   }
   auto frame = std::make_shared<const FramePicture>(std::move(picture));
@@ -268,8 +285,12 @@ void GifAnimation::work() {
       if (nextToStart_ >= queue_.size()) return;
       job = queue_[nextToStart_++];
     }
-    job->failed =
-        !compressFrame(job->previous.get(), *job->frame, globalPalette_, job->delay, job->bytes);
+    try {
+      job->failed =
+          !compressFrame(job->previous.get(), *job->frame, globalPalette_, job->delay, job->bytes);
+    } catch (const std::bad_alloc&) {
+      job->failed = true;  // said on the main thread, as giflib's own lack of memory
+    }
     {
       std::lock_guard lock(mutex_);
       job->done = true;
@@ -292,11 +313,11 @@ void GifAnimation::stopWorkers() {
 
 bool GifAnimation::finish(bool replace, std::string& error) {
   if (sink_ == nullptr) {
-    error = "cannot write " + path_ + ": not open";
+    error = "cannot write " + tool::shownName(path_) + ": not open";
     return false;
   }
   if (frames_ == 0) {
-    error = path_ + " not written: no frames";
+    error = tool::shownName(path_) + " not written: no frames";
     abandon();
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 #include "tools/record/gif_file.h"
 
@@ -38,7 +39,8 @@ constexpr const char* kHelp =
     "  --help, --version\n"
     "BASE names BASE.vga and BASE.pal. The program's output passes through; the\n"
     "status is the program's, or 1 when frames asked for were not drawn, 64 a bad\n"
-    "command line, 70 a program that stopped drawing, 73 a file not written.\n";
+    "command line, 70 a program that stopped drawing, 71 no memory for the run,\n"
+    "73 a file not written, 74 output lost.\n";
 
 int usage(const std::string& problem) {
   return tool::usageError("vistador-record", problem.c_str(), kRecordSynopsis);
@@ -123,15 +125,15 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
         if (haveClipOption == nullptr) haveClipOption = "--crf";
       } else if (word == "--scale") {
         if (!parseNumber(value, kMaxScale, scale) || scale == 0)
-          return usage("not a scale from 1 to 8: " + std::string(value));
+          return usage("not a scale from 1 to 8: " + tool::shownName(value));
       } else if (word == "--jobs") {
         if (!parseNumber(value, kMaxJobs, jobs) || jobs == 0)
-          return usage("not a number of jobs from 1 to 256: " + std::string(value));
+          return usage("not a number of jobs from 1 to 256: " + tool::shownName(value));
       } else if (word == "--step") {
         if (!parseNumber(value, kMaxFrame, o.step) || o.step == 0)
-          return usage("not a step of 1 or more: " + std::string(value));
+          return usage("not a step of 1 or more: " + tool::shownName(value));
       } else if (!parseNumber(value, kMaxFrame, number)) {
-        return usage("not a frame number: " + std::string(value));
+        return usage("not a frame number: " + tool::shownName(value));
       } else if (word == "--frame") {
         o.frames.insert(number);
       } else if (word == "--from") {
@@ -155,7 +157,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
     } else if (word == "--version") {
       return tool::answerVersion("vistador-record");
     } else {
-      return usage("unknown option " + word);
+      return usage("unknown option " + tool::shownName(word));
     }
   }
   o.size.scale = static_cast<int>(scale);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 
 namespace {
@@ -38,20 +39,23 @@ void reportMissing(const RecordOptions& o, const ZoomSession& session) {
 void reportWritten(const RecordOptions& o, const FrameWriter& writer, const GifAnimation& gif,
                    const VideoClip& video) {
   if (!o.gifPath.empty())
-    std::fprintf(stderr, "vistador-record: wrote %s: %llu frames, %s\n", o.gifPath.c_str(),
-                 static_cast<unsigned long long>(gif.framesAdded()),
-                 megabytes(gif.bytesWritten()).c_str());
+    std::fprintf(
+        stderr, "vistador-record: wrote %s: %llu frames, %s\n", tool::shownName(o.gifPath).c_str(),
+        static_cast<unsigned long long>(gif.framesAdded()), megabytes(gif.bytesWritten()).c_str());
   if (!o.videoPath.empty())
-    std::fprintf(stderr, "vistador-record: wrote %s: %llu frames, %s\n", o.videoPath.c_str(),
+    std::fprintf(stderr, "vistador-record: wrote %s: %llu frames, %s\n",
+                 tool::shownName(o.videoPath).c_str(),
                  static_cast<unsigned long long>(video.framesAdded()),
                  megabytes(video.bytesWritten()).c_str());
   if (writer.picturesWritten() == 1)
-    std::fprintf(stderr, "vistador-record: wrote %s: %s\n", writer.firstPicture().c_str(),
+    std::fprintf(stderr, "vistador-record: wrote %s: %s\n",
+                 tool::shownName(writer.firstPicture()).c_str(),
                  megabytes(writer.pictureBytes()).c_str());
   else if (writer.picturesWritten() > 1)
     std::fprintf(stderr, "vistador-record: wrote %llu pictures, %s ... %s: %s\n",
                  static_cast<unsigned long long>(writer.picturesWritten()),
-                 writer.firstPicture().c_str(), writer.lastPicture().c_str(),
+                 tool::shownName(writer.firstPicture()).c_str(),
+                 tool::shownName(writer.lastPicture()).c_str(),
                  megabytes(writer.pictureBytes()).c_str());
 }
 

@@ -18,12 +18,14 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "machine/pc.h"
 #include "shells/host/argument_hints.h"
 #include "shells/host/host_process.h"
+#include "shells/host/standard_streams.h"
 #include "shells/window/monitor_window.h"
 #include "shells/window/scan_codes.h"
 #include "shells/window/window_options.h"
@@ -157,35 +159,34 @@ void runWindow(const std::atomic<int>& status, const WindowOptions& options) {
 }
 
 int answerHostOption(const std::string& option) {
-  if (option == "--version") {
-    std::printf("vistador %s\n", VISTADOR_VERSION);
-  } else {
-    std::fputs(
-        "Usage: vistador BASE\n"
-        "  or:  vistador WINDOW-OPTION... -- BASE\n"
-        "Zooms the picture BASE.vga with its palette BASE.pal as an endlessly tiled\n"
-        "texture, in a window that is the monitor and keyboard of a PC of its time.\n"
-        "Space ends the intro, Esc the zoom; Alt+Enter: full screen and back.\n"
-        "The program's own texts go to standard output, as on DOS.\n"
-        "\n"
-        "The window's options come first and end at --; without them every argument\n"
-        "is the program's. They never change what the program sees.\n"
-        "  --fullscreen  start in full screen\n"
-        "  --sharp       the picture at whole multiples of 640 x 480 only (the default\n"
-        "                in a window)\n"
-        "  --fill        the largest 4:3 picture that fits, each pixel the nearest one\n"
-        "                (the default in full screen)\n"
-        "  --scale N     the window N times 640 x 480, N from 1 to 8 (default: 2 where\n"
-        "                the desktop has room, else 1)\n"
-        "  --size WxH    the window W x H pixels, at least 320x240\n"
-        "  --help        this text (as the only argument)\n"
-        "  --version     the version (as the only argument)\n"
-        "\n"
-        "Exit status: 0, or the DOS error number of a run-time error; 1 without a\n"
-        "display to open the window on; 64 a bad window option.\n",
-        stdout);
-  }
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  // Lost output is a failed write and status 74, as for every tool: never SIGPIPE.
+  pc::prepareHostProcess();
+  if (option == "--version") return pc::answerOnStandardOutput("vistador " VISTADOR_VERSION "\n");
+  return pc::answerOnStandardOutput(
+      "Usage: vistador BASE\n"
+      "  or:  vistador WINDOW-OPTION... -- BASE\n"
+      "Zooms the picture BASE.vga with its palette BASE.pal as an endlessly tiled\n"
+      "texture, in a window that is the monitor and keyboard of a PC of its time.\n"
+      "Space ends the intro, Esc the zoom; Alt+Enter: full screen and back.\n"
+      "The program's own texts go to standard output, as on DOS.\n"
+      "\n"
+      "The window's options come first and end at --; without them every argument\n"
+      "is the program's. They never change what the program sees.\n"
+      "  --fullscreen  start in full screen\n"
+      "  --sharp       the picture at whole multiples of 640 x 480 only (the default\n"
+      "                in a window)\n"
+      "  --fill        the largest 4:3 picture that fits, each pixel the nearest one\n"
+      "                (the default in full screen)\n"
+      "  --scale N     the window N times 640 x 480, N from 1 to 8 (default: 2 where\n"
+      "                the desktop has room, else 1)\n"
+      "  --size WxH    the window W x H pixels, at least 320x240\n"
+      "  --help        this text (as the only argument)\n"
+      "  --version     the version (as the only argument)\n"
+      "\n"
+      "Exit status: 0, or the DOS error number of a run-time error; 1 without a\n"
+      "display to open the window on, or when the program's thread cannot start;\n"
+      "64 a bad window option; 74 when this text or the version is lost (standard\n"
+      "output closed or full).\n");
 }
 
 }  // namespace
@@ -213,21 +214,29 @@ int main(int argc, char** argv) {
   watcher.attach({.hookInstalled = openWindowForProgram});
 
   std::atomic<int> status{0};
-  std::thread program([&] {
-    status = pc::runProgram(pc::kVistador, line.programArguments);
-    // The window's thread sees the end only once the event that wakes it is in
-    // its queue, so SDL is still there for it.
-    {
-      std::lock_guard lock(stageMutex);
-      stage = Stage::ProgramEnded;
-      if (uint32_t type = programEndedEvent) {
-        SDL_Event event{};
-        event.type = type;
-        SDL_PushEvent(&event);
+  std::thread program;
+  try {
+    program = std::thread([&] {
+      status = pc::runProgram(pc::kVistador, line.programArguments);
+      // The window's thread sees the end only once the event that wakes it is in
+      // its queue, so SDL is still there for it.
+      {
+        std::lock_guard lock(stageMutex);
+        stage = Stage::ProgramEnded;
+        if (uint32_t type = programEndedEvent) {
+          SDL_Event event{};
+          event.type = type;
+          SDL_PushEvent(&event);
+        }
       }
-    }
-    stageChanged.notify_all();
-  });
+      stageChanged.notify_all();
+    });
+  } catch (const std::system_error& failure) {
+    // No memory or no process left for a thread (ulimit -v, ulimit -u): the
+    // program never started, so nothing is on the screen and nothing to undo.
+    std::fprintf(stderr, "vistador: cannot start the program's thread: %s\n", failure.what());
+    return 1;
+  }
 
   // Until the program wants its window, only a signal needs an answer.
   {

@@ -1,0 +1,55 @@
+#include "tools/record/record_run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shells/host/argument_hints.h"
+#include "tools/common/tool_process.h"
+#include "tools/record/frame_writer.h"
+#include "tools/record/gif_file.h"
+#include "tools/record/progress_bar.h"
+#include "tools/record/record_options.h"
+#include "tools/record/record_report.h"
+#include "tools/record/record_targets.h"
+#include "tools/record/video_clip.h"
+#include "tools/record/zoom_session.h"
+
+int runRecorder(int argc, char** argv) {
+  RecordOptions options;
+  if (int status = parseRecordOptions(argc, argv, options); status >= 0) return status;
+
+  std::string error;
+  auto cannotWrite = [&] {
+    std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
+    return kCannotWrite;
+  };
+  if (outputsShareAName(options, error))
+    return tool::usageError("vistador-record", error.c_str(), kRecordSynopsis);
+  if (!checkRecordTargets(options, error)) return cannotWrite();
+  GifAnimation gif;
+  if (!options.gifPath.empty() &&
+      !gif.open(options.gifPath, options.size.width(), options.size.height(), options.jobs, error))
+    return cannotWrite();
+  VideoClip video;
+  if (!options.videoPath.empty() && !video.open(options.videoPath, options.clip, error))
+    return cannotWrite();
+
+  ProgressBar progress(options.framesExported(), ::isatty(2) == 1);
+  FrameWriter writer(options, gif, video, progress);
+  ZoomSession session;
+  session.frames = options.frames;
+  if (options.ranged) {
+    session.rangeFirst = options.from;
+    session.rangeLast = options.to;
+  }
+  session.onFrame = [&](uint32_t frame) { writer.write(frame); };
+  int status = session.run(options.arguments);
+  progress.end();
+  status = finishRecording(options, session, writer, gif, video, status);
+  // The files were not found: maybe the name was typed otherwise than meant.
+  if (!session.hookInstalled)
+    std::fputs(host::baseNameHint("vistador-record", options.arguments).c_str(), stderr);
+  return status;
+}
