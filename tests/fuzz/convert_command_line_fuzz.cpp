@@ -6,6 +6,8 @@
 // (c.png) and a file that is no image (d.txt); pictures of few colours keep each
 // conversion quick.
 #include <Magick++.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,10 @@ std::string encoded(int side, const char* format) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::quietTool(argc, argv);
+  // "-" reads the image from standard input: an empty one, never the terminal's.
+  const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (nothing < 0 || ::dup2(nothing, 0) != 0) return 1;
+  ::close(nothing);
   // The library as the converter starts it, but without its time limit: that
   // counts from the process's start, and one fuzzing process runs for many
   // minutes (the library would end it as a conversion that took too long).

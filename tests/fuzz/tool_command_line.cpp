@@ -71,7 +71,11 @@ bool commandLine(const uint8_t* data, size_t size, const char* program, uint32_t
       word += static_cast<char>(data[i]);
       continue;
     }
-    if (word.find('/') != std::string::npos) return false;
+    // A '/' or "..", which as --out is the folder above, names what is outside.
+    if (word.find('/') != std::string::npos || word == "..") return false;
+    // A pattern of a hidden name (--out .%d.aaaaaa) makes names that read as
+    // temporaries.
+    if (word[0] == '.' && word.find('%') != std::string::npos) return false;
     // A number of frames, a scale or jobs: kept small.
     if (!word.empty() && word.size() <= 12 &&
         word.find_first_not_of("0123456789") == std::string::npos &&

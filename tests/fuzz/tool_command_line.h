@@ -19,7 +19,7 @@ void quietTool(int* argc, char*** argv);
 
 // The command line in the input: its words, split at NUL bytes, after the
 // program's name. Left out (empty, false) when a word names anything outside
-// the run's folder (a '/'), or asks for more work than a fuzzing run should
+// the run's folder (a '/', ".."), or asks for more work than a fuzzing run should
 // take: a number above `largestNumber`, more than 16 words.
 bool commandLine(const uint8_t* data, size_t size, const char* program, uint32_t largestNumber,
                  std::vector<std::string>& words);

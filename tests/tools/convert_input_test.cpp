@@ -50,7 +50,7 @@ TEST(ConvertInput, RefusesWhatIsNoRasterImageQuicklyAndRunsNoOtherProgram) {
       {"a FIFO", "pipe.png", "|", 66, "cannot read %: not a regular file"},
       {"a device", "/dev/zero", "", 66, "cannot read %: not a regular file"},
       {"a huge file", "big.png", "big", 65,
-       "%: too large: the converter reads image files of at most 256 MiB"},
+       "%: too large: the converter reads image files of at most 268,435,456 bytes"},
       {"too wide", "wide.png", pngHeader(20000, 2), 65, "%: too large: 20000 x 2 pixels"},
       {"too many pixels", "area.bmp", bmpHeader(8000, 8000), 65,
        "%: too large: 8000 x 8000 pixels"},

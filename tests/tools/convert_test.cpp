@@ -152,7 +152,7 @@ TEST_F(Convert, PicturesInDacColoursComeBackInTheirOwnColours) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     tools::Run converted = convertImage(arguments);
     ASSERT_EQ(converted.status, 0) << converted.errors;
-    EXPECT_EQ(converted.errors, "");
+    EXPECT_EQ(converted.output, "");
 
     std::string picture = tools::contents(base + ".vga");
     ASSERT_EQ(picture.size(), 16388u);
@@ -331,7 +331,7 @@ TEST_F(Convert, ForceReplacesBothFiles) {
   tools::Run outcome = convertImage({blocks().write(dir, "in.png", "PNG"), base + ".vga", "--force",
                                      "--preview", dir.file("look.png")});
   ASSERT_EQ(outcome.status, 0) << outcome.errors;
-  EXPECT_NE(outcome.output.find("pic.vga and "), std::string::npos);
+  EXPECT_NE(outcome.errors.find("pic.vga and "), std::string::npos);
   std::vector<Levels> shown = shownByTheProgram(base);
   EXPECT_EQ(shown[0], blockColour(0));
   EXPECT_EQ(shown[128 * 128 - 1], blockColour(255));

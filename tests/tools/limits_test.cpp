@@ -156,15 +156,17 @@ TEST(MemoryLimit, VastInputsAndRangesTakeBoundedMemory) {
   tools::Ended noFolder = tools::runLimited(
       VISTADOR_RECORD_PATH, joined({kSample, "--out", dir.file("none/p")}, range), limits);
   EXPECT_TRUE(noFolder.exited(73)) << noFolder.waitStatus;
-  EXPECT_EQ(noFolder.errors, "vistador-record: cannot write " + dir.file("none/p-0.png") +
+  // Frame numbers padded to the range's nine digits.
+  EXPECT_EQ(noFolder.errors, "vistador-record: cannot write " + dir.file("none/p-000000000.png") +
                                  ": No such file or directory\n");
-  for (const char* name : {"p-99999990.png", "p-7.png"}) std::ofstream(dir.file(name)) << "kept";
+  for (const char* name : {"p-099999990.png", "p-000000007.png", "p-6.png"})
+    std::ofstream(dir.file(name)) << "kept";
   tools::Ended taken = tools::runLimited(VISTADOR_RECORD_PATH,
                                          joined({kSample, "--out", dir.file("p")}, range), limits);
   EXPECT_TRUE(taken.exited(73)) << taken.waitStatus;
   EXPECT_EQ(taken.errors,
-            "vistador-record: " + dir.file("p-7.png") + " exists (--force replaces it)\n");
-  EXPECT_EQ(tools::contents(dir.file("p-99999990.png")), "kept");
+            "vistador-record: " + dir.file("p-000000007.png") + " exists (--force replaces it)\n");
+  EXPECT_EQ(tools::contents(dir.file("p-099999990.png")), "kept");
 }
 
 }  // namespace

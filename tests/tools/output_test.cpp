@@ -169,12 +169,14 @@ TEST(StopSignals, APngRunLeavesOnlyCompletePictures) {
     int status = tool.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_TRUE(hidden(dir.path()).empty());
-    // The pictures written are whole, frame 0 onwards with no gap.
+    // The pictures written are whole, frame 0 onwards with no gap, each number
+    // as wide as 20000's.
     std::set<std::string> names = tools::listing(dir.path());
     names.erase("errors");
     ASSERT_GE(names.size(), 3u);
     for (size_t frame = 0; frame < names.size(); ++frame) {
-      const std::string name = "p-" + std::to_string(frame) + ".png";
+      char name[32];
+      std::snprintf(name, sizeof name, "p-%05zu.png", frame);
       ASSERT_EQ(names.count(name), 1u) << name;
       png_uint_32 width = 0, height = 0;
       EXPECT_EQ(tools::readRgbPng(dir.file(name), width, height).size(), 320u * 240 * 3) << name;
@@ -449,7 +451,7 @@ TEST(StandardStreams, LostOutputIsNeverASuccess) {
     bool onStandardError;                // else standard output
   };
   const Case cases[] = {
-      {"convert's report", VISTADOR_CONVERT_PATH, {kPhoto, "@/c"}, false},
+      {"convert's report", VISTADOR_CONVERT_PATH, {kPhoto, "@/c"}, true},
       {"convert's help", VISTADOR_CONVERT_PATH, {"--help"}, false},
       {"record's help", VISTADOR_RECORD_PATH, {"--help"}, false},
       {"record's version", VISTADOR_RECORD_PATH, {"--version"}, false},
@@ -510,7 +512,8 @@ TEST(CommandLines, HelpVersionAndUsageErrorsFollowTheConventions) {
     SCOPED_TRACE(tool.name);
     tools::Run help = tools::run(tool.program, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind("usage: " + tool.name + " ", 0), 0u) << help.output;
+    // "Usage:" as help2man reads a synopsis.
+    EXPECT_EQ(help.output.rfind("Usage: " + tool.name + " ", 0), 0u) << help.output;
     EXPECT_EQ(help.errors, "");
     tools::Run version = tools::run(tool.program, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -523,7 +526,7 @@ TEST(CommandLines, HelpVersionAndUsageErrorsFollowTheConventions) {
       EXPECT_EQ(wrong.output, "");
       // What was wrong, the synopsis and where to read more; not the whole help.
       EXPECT_EQ(wrong.errors.rfind(tool.name + ": ", 0), 0u) << wrong.errors;
-      EXPECT_NE(wrong.errors.find("usage: " + tool.name), std::string::npos);
+      EXPECT_NE(wrong.errors.find("Usage: " + tool.name), std::string::npos);
       EXPECT_NE(wrong.errors.find("Try '" + tool.name + " --help'"), std::string::npos);
       EXPECT_LT(wrong.errors.size(), help.output.size() / 2) << wrong.errors;
     }

@@ -10,11 +10,9 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <string_view>
 #include <system_error>
 
 #include "shells/host/host_process.h"
-#include "tools/common/shown_name.h"
 #include "tools/common/temporary_names.h"
 
 namespace tool {
@@ -86,17 +84,6 @@ int answerHelp(const char* synopsis, const char* details) {
 
 int answerVersion(const char* name) {
   return pc::answerOnStandardOutput((std::string(name) + " " VISTADOR_VERSION "\n").c_str());
-}
-
-int answerHelpOrVersion(int argc, char** argv, const char* name, const char* synopsis) {
-  const std::string_view word = argc >= 2 ? argv[1] : "";
-  if (argc == 2 && (word == "--help" || word == "-h")) return answerHelp(synopsis);
-  if (argc == 2 && word == "--version") return answerVersion(name);
-  // These tools take names only: an option is never a file name to write.
-  for (int i = 1; i < argc; ++i)
-    if (argv[i][0] == '-' && argv[i][1] != '\0')
-      return usageError(name, ("unknown option " + shownName(argv[i])).c_str(), synopsis);
-  return -1;
 }
 
 int runWithinResources(const char* name, int (*run)(int, char**), int argc, char** argv) {

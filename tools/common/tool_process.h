@@ -43,12 +43,6 @@ using pc::kOutputLost;
 int answerHelp(const char* synopsis, const char* details = "");
 int answerVersion(const char* name);
 
-// For the small tools, which take names only: a lone --help or -h answered with
-// `synopsis`, a lone --version with the version line, any other argument that
-// starts with '-' a usage error; the status to exit with. -1 for a command line
-// of names.
-int answerHelpOrVersion(int argc, char** argv, const char* name, const char* synopsis);
-
 // The status of a run the system could not give the memory or the threads it
 // needs (EX_OSERR).
 constexpr int kOutOfResources = 71;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/target_names.h"
@@ -20,22 +22,31 @@ constexpr int kCannotRead = 66;
 constexpr int kCannotWrite = 73;
 
 constexpr const char* kSynopsis =
-    "usage: vistador-convert IMAGE BASE [--fit] [--tile] [--dither none|floyd-steinberg] "
-    "[--force]\n"
-    "                        [--preview FILE.png]\n";
+    "Usage: vistador-convert [OPTION]... IMAGE BASE\n"
+    "  or:  vistador-convert [OPTION]... IMAGE -o BASE\n";
 
 constexpr const char* kHelp =
-    "  writes BASE.vga and BASE.pal, the 128 x 128 picture of IMAGE in at most 256 colours\n"
-    "  --fit     the whole image, padded with black (default: its centred square)\n"
-    "  --tile    blend the edges so that the repeated picture has no seams\n"
-    "  --dither  floyd-steinberg spreads each pixel's colour error to its neighbours\n"
-    "            (default: none, the nearest colour)\n"
-    "  --force   replace an existing BASE.vga, BASE.pal and preview\n"
-    "  --preview also write the picture as the VGA shows it, twice the size, as PNG\n"
-    "  --help, --version\n"
-    "Status: 0 done, 64 a bad command line, 65 not an image (or damaged, or too\n"
-    "large), 66 an image that cannot be read, 71 no memory for it, 73 a file that\n"
-    "cannot be written, 74 output lost.\n";
+    "Writes BASE.vga and BASE.pal, the 128 x 128 picture of IMAGE in at most 256\n"
+    "colours the VGA can show, for vistador BASE. IMAGE is a PNG, JPEG, GIF, BMP,\n"
+    "TIFF, WebP, PNM or TGA file, known by its contents; - reads it from standard\n"
+    "input. BASE given as BASE.vga or BASE.pal means BASE.\n"
+    "\n"
+    "  -o, --out=BASE          the files' name, instead of the second name\n"
+    "      --fit               the whole image, padded with black (default: its\n"
+    "                          centred square)\n"
+    "      --tile              blend the edges so that the repeated picture has no\n"
+    "                          seams\n"
+    "      --dither=MODE       floyd-steinberg spreads each pixel's colour error to\n"
+    "                          its neighbours; none (the default): the nearest colour\n"
+    "      --preview=FILE.png  also the picture as the VGA shows it, twice the size\n"
+    "  -f, --force             replace an existing BASE.vga, BASE.pal and preview\n"
+    "  -q, --quiet             no line of what was written\n"
+    "  -h, --help              this text\n"
+    "      --version           the version\n"
+    "\n"
+    "Exit status: 0 done, 64 a bad command line, 65 not an image (or damaged, or\n"
+    "too large), 66 an image that cannot be read, 71 no memory for it, 73 a file\n"
+    "that cannot be written, 74 output lost.\n";
 
 int usage(const std::string& problem) {
   return tool::usageError("vistador-convert", problem.c_str(), kSynopsis);
@@ -53,49 +64,63 @@ bool endsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 int runConverter(int argc, char** argv) {
+  enum { kOut, kFit, kTile, kDither, kPreview, kForce, kQuiet, kHelpOption, kVersion };
+  static const std::vector<tool::OptionSpec> kOptions = {
+      {"out", 'o', true},     {"fit", '\0', false},    {"tile", '\0', false},
+      {"dither", '\0', true}, {"preview", '\0', true}, {"force", 'f', false},
+      {"quiet", 'q', false},  {"help", 'h', false},    {"version", '\0', false}};
+  std::vector<tool::CommandWord> words;
+  const std::string problem = tool::readCommandLine(argc, argv, kOptions, words);
   std::vector<std::string> names;
   convert::Framing framing = convert::Framing::crop;
   convert::Dither dither = convert::Dither::none;
-  bool tile = false, force = false, optionsEnded = false;
-  std::string preview;
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
-    if (optionsEnded || word.size() < 2 || word[0] != '-') {
-      names.push_back(word);
-    } else if (word == "--") {
-      optionsEnded = true;
-    } else if (word == "--fit") {
-      framing = convert::Framing::fit;
-    } else if (word == "--tile") {
-      tile = true;
-    } else if (word == "--force") {
-      force = true;
-    } else if (word == "--preview") {
-      if (i + 1 == argc) return usage("--preview needs a file name");
-      preview = argv[++i];
-    } else if (word == "--dither" || word.rfind("--dither=", 0) == 0) {
-      std::string value;
-      if (word == "--dither") {
-        if (i + 1 == argc) return usage("--dither needs a value: none or floyd-steinberg");
-        value = argv[++i];
-      } else {
-        value = word.substr(9);
-      }
-      if (value == "none")
-        dither = convert::Dither::none;
-      else if (value == "floyd-steinberg")
-        dither = convert::Dither::floydSteinberg;
-      else
-        return usage("unknown dithering " + tool::shownName(value) + ": none or floyd-steinberg");
-    } else if (word == "--help" || word == "-h") {
-      return tool::answerHelp(kSynopsis, kHelp);
-    } else if (word == "--version") {
-      return tool::answerVersion("vistador-convert");
-    } else {
-      return usage("unknown option " + tool::shownName(word));
+  bool tile = false, force = false, quiet = false;
+  std::string preview, out;
+  for (const tool::CommandWord& word : words) {
+    switch (word.option) {
+      case tool::CommandWord::kOperand:
+        names.push_back(word.value);
+        break;
+      case kOut:
+        out = word.value;
+        if (out.empty()) return usage("--out needs a name");
+        break;
+      case kFit:
+        framing = convert::Framing::fit;
+        break;
+      case kTile:
+        tile = true;
+        break;
+      case kForce:
+        force = true;
+        break;
+      case kQuiet:
+        quiet = true;
+        break;
+      case kPreview:
+        preview = word.value;
+        break;
+      case kDither:
+        if (word.value == "none")
+          dither = convert::Dither::none;
+        else if (word.value == "floyd-steinberg")
+          dither = convert::Dither::floydSteinberg;
+        else
+          return usage("unknown dithering " + tool::shownName(word.value) +
+                       ": none or floyd-steinberg");
+        break;
+      case kHelpOption:
+        return tool::answerHelp(kSynopsis, kHelp);
+      case kVersion:
+        return tool::answerVersion("vistador-convert");
     }
   }
-  if (names.size() != 2) return usage(names.size() < 2 ? "needs IMAGE and BASE" : "too many names");
+  if (!problem.empty()) return usage(problem);
+  if (!out.empty()) names.push_back(out);
+  if (names.size() != 2)
+    return usage(names.size() < 2 ? "needs IMAGE and BASE"
+                 : out.empty()    ? "too many names"
+                                  : "too many names: BASE is --out's");
   std::string image = names[0], base = names[1];
   // BASE names both files; a name given with either ending means the same.
   if (endsWith(base, ".vga") || endsWith(base, ".pal")) base.resize(base.size() - 4);
@@ -132,8 +157,9 @@ int runConverter(int argc, char** argv) {
   if (!convert::writePicturePair(base, picture, force, error)) return fail(kCannotWrite, error);
   if (!preview.empty() && !convert::writePreview(preview, picture, 2, force, error))
     return fail(kCannotWrite, error);
-  std::printf("vistador-convert: wrote %s and %s (%d colours)\n",
-              tool::shownName(base + ".vga").c_str(), tool::shownName(base + ".pal").c_str(),
-              picture.coloursUsed);
+  if (!quiet)
+    std::fprintf(stderr, "vistador-convert: wrote %s and %s (%d colours)\n",
+                 tool::shownName(base + ".vga").c_str(), tool::shownName(base + ".pal").c_str(),
+                 picture.coloursUsed);
   return tool::standardStreamsWritten() ? 0 : tool::kOutputLost;
 }

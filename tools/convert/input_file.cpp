@@ -1,6 +1,7 @@
 #include "tools/convert/input_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,58 +14,91 @@ namespace convert {
 
 namespace {
 
-std::string tooLarge(const std::string& path) {
-  return tool::shownName(path) + ": too large: the converter reads image files of at most " +
-         std::to_string(kMaxImageFileBytes >> 20) + " MiB";
+// A count of bytes as people read it: 268,435,456.
+std::string grouped(size_t number) {
+  std::string digits = std::to_string(number);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
 }
 
-}  // namespace
+std::string tooLarge(const std::string& path) {
+  return imageName(path) + ": too large: the converter reads image files of at most " +
+         grouped(kMaxImageFileBytes) + " bytes";
+}
 
-InputResult readInputFile(const std::string& path, std::string& bytes, std::string& error) {
-  // Without blocking: a FIFO with no writer must not hold the converter up.
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) {
-    error = "cannot read " + tool::shownName(path) + ": " + std::strerror(errno);
-    return InputResult::unreadable;
-  }
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) {
-    error = "cannot read " + tool::shownName(path) + ": " + std::strerror(errno);
-    ::close(descriptor);
-    return InputResult::unreadable;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    error = "cannot read " + tool::shownName(path) + ": " +
-            (S_ISDIR(status.st_mode) ? "it is a folder" : "not a regular file");
-    ::close(descriptor);
-    return InputResult::unreadable;
-  }
-  if (static_cast<unsigned long long>(status.st_size) > kMaxImageFileBytes) {
-    error = tooLarge(path);
-    ::close(descriptor);
-    return InputResult::tooLarge;
-  }
-  bytes.reserve(static_cast<size_t>(status.st_size));
+std::string cannotRead(const std::string& path, const char* why) {
+  return "cannot read " + imageName(path) + ": " + why;
+}
+
+// What `descriptor` holds, at most kMaxImageFileBytes of it, read to its end.
+InputResult readAll(int descriptor, const std::string& path, std::string& bytes,
+                    std::string& error) {
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = ::read(descriptor, buffer, sizeof buffer);
-    if (n == 0) break;
+    if (n == 0) return InputResult::read;
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      error = "cannot read " + tool::shownName(path) + ": " + std::strerror(errno);
-      ::close(descriptor);
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        // A pipe left without blocking by whoever opened it: wait for more.
+        pollfd wait{descriptor, POLLIN, 0};
+        ::poll(&wait, 1, -1);
+        continue;
+      }
+      error = cannotRead(path, std::strerror(errno));
       return InputResult::unreadable;
     }
-    // A file that grows while it is read stops at the bound all the same.
+    // A file that grows while it is read, or a pipe that never ends, stops at
+    // the bound all the same.
     if (bytes.size() + static_cast<size_t>(n) > kMaxImageFileBytes) {
       error = tooLarge(path);
-      ::close(descriptor);
       return InputResult::tooLarge;
     }
     bytes.append(buffer, static_cast<size_t>(n));
   }
-  ::close(descriptor);
-  return InputResult::read;
+}
+
+}  // namespace
+
+std::string imageName(const std::string& path) {
+  return path == kStandardInput ? "standard input" : tool::shownName(path);
+}
+
+InputResult readInputFile(const std::string& path, std::string& bytes, std::string& error) {
+  const bool standardInput = path == kStandardInput;
+  // Without blocking: a FIFO with no writer must not hold the converter up.
+  int descriptor =
+      standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) {
+    error = cannotRead(path, std::strerror(errno));
+    return InputResult::unreadable;
+  }
+  auto closed = [&](InputResult result) {
+    if (!standardInput) ::close(descriptor);
+    return result;
+  };
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    error = cannotRead(path, std::strerror(errno));
+    return closed(InputResult::unreadable);
+  }
+  if (S_ISDIR(status.st_mode)) {
+    error = cannotRead(path, "it is a folder");
+    return closed(InputResult::unreadable);
+  }
+  // Standard input may be a pipe, but never the terminal: no one types an image.
+  if (standardInput ? ::isatty(descriptor) == 1 : !S_ISREG(status.st_mode)) {
+    error = cannotRead(path, standardInput ? "it is a terminal" : "not a regular file");
+    return closed(InputResult::unreadable);
+  }
+  if (S_ISREG(status.st_mode)) {
+    if (static_cast<unsigned long long>(status.st_size) > kMaxImageFileBytes) {
+      error = tooLarge(path);
+      return closed(InputResult::tooLarge);
+    }
+    bytes.reserve(static_cast<size_t>(status.st_size));
+  }
+  return closed(readAll(descriptor, path, bytes, error));
 }
 
 }  // namespace convert

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/common/png_file.h"
 #include "tools/common/tool_process.h"
 
@@ -146,13 +147,17 @@ struct Scene {
 
 int main(int argc, char** argv) {
   constexpr const char* kSynopsis =
-      "usage: make-photo FILE.png [WIDTH HEIGHT]\n"
+      "Usage: make-photo FILE.png [WIDTH HEIGHT]\n"
       "  draws the gallery's photograph (default 480 x 320)\n";
   tool::prepareProcess("make-photo");
-  if (int status = tool::answerHelpOrVersion(argc, argv, "make-photo", kSynopsis); status >= 0)
+  std::vector<std::string> names;
+  if (int status = tool::readNames(argc, argv, "make-photo", kSynopsis, names); status >= 0)
     return status;
-  if (argc != 2 && argc != 4) return tool::usageError("make-photo", "needs FILE.png", kSynopsis);
-  int width = argc == 4 ? std::atoi(argv[2]) : 480, height = argc == 4 ? std::atoi(argv[3]) : 320;
+  if (names.size() != 1 && names.size() != 3)
+    return tool::usageError("make-photo", "needs FILE.png", kSynopsis);
+  const bool sized = names.size() == 3;
+  int width = sized ? std::atoi(names[1].c_str()) : 480,
+      height = sized ? std::atoi(names[2].c_str()) : 320;
   if (width < 16 || height < 16 || width > 8192 || height > 8192) {
     return tool::usageError("make-photo", "WIDTH and HEIGHT from 16 to 8192", kSynopsis);
   }
@@ -166,7 +171,7 @@ int main(int argc, char** argv) {
         rgb.push_back(static_cast<uint8_t>(std::clamp(std::lround(channel), 0L, 255L)));
     }
   std::string error;
-  if (!writeRgbPng({argv[1]}, width, height, rgb, error)) {
+  if (!writeRgbPng({names[0]}, width, height, rgb, error)) {
     std::fprintf(stderr, "make-photo: %s\n", error.c_str());
     return 73;
   }

@@ -34,14 +34,14 @@ std::string reason(const std::exception& failure) {
 }
 
 std::string tooManyPixels(const std::string& path, size_t width, size_t height) {
-  return tool::shownName(path) + ": too large: " + std::to_string(width) + " x " +
+  return imageName(path) + ": too large: " + std::to_string(width) + " x " +
          std::to_string(height) + " pixels; the converter takes at most " +
          std::to_string(kMaxImageSide) + " a side and " + std::to_string(kMaxImagePixels) +
          " in all";
 }
 
 std::string damaged(const std::string& path, const char* kind) {
-  return tool::shownName(path) + ": a damaged or cut-short " + kind + " image";
+  return imageName(path) + ": a damaged or cut-short " + kind + " image";
 }
 
 // Whether a warning of the library's means that pixels were lost (a file cut
@@ -76,7 +76,7 @@ const std::string* decoding = nullptr;
   // Whatever the library wrote to disk goes with its folder.
   output::removeTemporaryFiles();
   std::fprintf(stderr, "vistador-convert: %s: too large: %s\n",
-               decoding ? tool::shownName(*decoding).c_str() : "the image",
+               decoding ? imageName(*decoding).c_str() : "the image",
                why ? why : "out of resources");
   std::_Exit(65);
 }
@@ -125,7 +125,7 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
       return ReadResult::tooLarge;
   }
   if (bytes.empty()) {
-    error = tool::shownName(path) + ": not an image: the file is empty";
+    error = imageName(path) + ": not an image: it is empty";
     return ReadResult::notAnImage;
   }
   // The decoder is chosen here, from the file's first bytes, and named to the
@@ -142,11 +142,11 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
       MagickCore::DestroyExceptionInfo(exception);
     }
     if (name.empty()) {
-      error = tool::shownName(path) + ": not an image (of any kind known here)";
+      error = imageName(path) + ": not an image (of any kind known here)";
       return ReadResult::notAnImage;
     }
-    error = tool::shownName(path) + ": this kind of file is not accepted (" + name +
-            "); accepted are " + kAcceptedKinds + " images";
+    error = imageName(path) + ": this kind of file is not accepted (" + name + "); accepted are " +
+            kAcceptedKinds + " images";
     return ReadResult::notAccepted;
   }
   if (kind.damaged) {
@@ -212,7 +212,7 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
       for (size_t i = 0; i < count; ++i) std::copy_n(&rgb[i * 3], 3, &decoded.rgba[i * 4]);
     }
   } catch (const Magick::ErrorResourceLimit& failure) {
-    error = tool::shownName(path) + ": too large: " + reason(failure);
+    error = imageName(path) + ": too large: " + reason(failure);
     return ReadResult::tooLarge;
   } catch (const std::exception& failure) {
     error = damaged(path, kind.name) + ": " + reason(failure);

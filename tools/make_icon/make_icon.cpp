@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine/dac_level.h"
+#include "tools/common/command_line.h"
 #include "tools/common/png_file.h"
 #include "tools/common/tool_process.h"
 
@@ -29,12 +30,14 @@ std::vector<uint8_t> readWhole(const std::string& path) {
 
 int main(int argc, char** argv) {
   tool::prepareProcess("make-icon");
-  constexpr const char* kSynopsis = "usage: make-icon BASE SCALE FILE.png\n";
-  if (int status = tool::answerHelpOrVersion(argc, argv, "make-icon", kSynopsis); status >= 0)
+  constexpr const char* kSynopsis = "Usage: make-icon BASE SCALE FILE.png\n";
+  std::vector<std::string> names;
+  if (int status = tool::readNames(argc, argv, "make-icon", kSynopsis, names); status >= 0)
     return status;
-  if (argc != 4) return tool::usageError("make-icon", "needs BASE, SCALE and FILE.png", kSynopsis);
-  const std::string base = argv[1];
-  const int scale = std::atoi(argv[2]);
+  if (names.size() != 3)
+    return tool::usageError("make-icon", "needs BASE, SCALE and FILE.png", kSynopsis);
+  const std::string base = names[0];
+  const int scale = std::atoi(names[1].c_str());
   if (scale < 1 || scale > 8) return tool::usageError("make-icon", "SCALE is 1 to 8", kSynopsis);
 
   const std::vector<uint8_t> picture = readWhole(base + ".vga");
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
         rgb.push_back(pc::eightBitLevel(palette[colour * 3 + channel] & 63));
     }
   std::string error;
-  if (!writeRgbPng({argv[3]}, side, side, rgb, error)) {
+  if (!writeRgbPng({names[2]}, side, side, rgb, error)) {
     std::fprintf(stderr, "make-icon: %s\n", error.c_str());
     return 73;
   }

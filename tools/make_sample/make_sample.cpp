@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
@@ -482,13 +483,14 @@ std::string write_file(const std::filesystem::path& dir, const std::string& name
 
 int main(int argc, char** argv) {
   constexpr const char* kSynopsis =
-      "usage: make-sample OUTDIR\n"
+      "Usage: make-sample OUTDIR\n"
       "  draws the sample picture: writes OUTDIR/jupiter.vga and OUTDIR/jupiter.pal\n";
   tool::prepareProcess("make-sample");
-  if (int status = tool::answerHelpOrVersion(argc, argv, "make-sample", kSynopsis); status >= 0)
+  std::vector<std::string> names;
+  if (int status = tool::readNames(argc, argv, "make-sample", kSynopsis, names); status >= 0)
     return status;
-  if (argc != 2) return tool::usageError("make-sample", "needs OUTDIR", kSynopsis);
-  const std::filesystem::path dir = argv[1];
+  if (names.size() != 1) return tool::usageError("make-sample", "needs OUTDIR", kSynopsis);
+  const std::filesystem::path dir = names[0];
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
     std::fprintf(stderr, "make-sample: %s is not a folder\n",

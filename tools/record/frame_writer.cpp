@@ -4,7 +4,6 @@
 
 #include "machine/pc.h"
 #include "tools/common/png_file.h"
-#include "tools/record/record_targets.h"
 
 namespace {
 // The zoom's pace on a PC of its time (an ISA-bus VGA).
@@ -13,7 +12,7 @@ constexpr double kFramesPerSecond = 35;
 
 bool FrameWriter::writePng(uint32_t frame, const FramePicture& picture, std::string& error) {
   uint64_t bytes = 0;
-  PngTarget target{framePngPath(options_.prefix, frame), options_.force, &bytes};
+  PngTarget target{options_.pngNames.path(frame), options_.force, &bytes};
   bool written = options_.indexedPng ? writeIndexedPng(target, picture.width, picture.height,
                                                        picture.pixels, picture.palette, error)
                                      : writeRgbPng(target, picture.width, picture.height,
@@ -30,7 +29,7 @@ void FrameWriter::write(uint32_t frame) {
   if (failed_) return;
   const RecordOptions& o = options_;
   const bool inRange = o.inRange(frame);
-  const bool png = !o.prefix.empty() && (inRange || o.frames.count(frame) != 0);
+  const bool png = !o.out.empty() && (inRange || o.frames.count(frame) != 0);
   const bool gif = !o.gifPath.empty() && inRange;
   const bool video = !o.videoPath.empty() && inRange;
   if (!png && !gif && !video) return;

@@ -1,16 +1,17 @@
 #include "tools/record/record_options.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 #include "tools/record/gif_file.h"
 
 const char* const kRecordSynopsis =
-    "usage: vistador-record BASE [--frame N]... [--from N --to M [--step K]]\n"
-    "                       [--out PREFIX [--png]] [--gif FILE] [--scale K] [--aspect]\n"
-    "                       [--video FILE [--video-scale K] [--crf N | --lossless]]\n"
-    "                       [--force] [--jobs N]\n";
+    "Usage: vistador-record [OPTION]... BASE\n"
+    "  or:  vistador-record [OPTION]... -- ARGUMENT...\n";
 
 namespace {
 
@@ -21,32 +22,49 @@ constexpr uint32_t kMaxFrame = 100'000'000;
 constexpr uint32_t kMaxH264Quality = 51, kMaxVp9Quality = 63;
 
 constexpr const char* kHelp =
-    "Runs Vistador headless on the simulated PC and saves frames of its zoom.\n"
-    "  --frame N, --from N --to M  the frames: each the picture on show right after\n"
-    "                              frame N (0: right after the zoom starts)\n"
-    "  --step K      every K-th frame from N on, each shown K frames long in a GIF\n"
-    "  --out PREFIX  writes PREFIX-N.png for each frame, 320 x 400 RGB\n"
-    "  --png         ...as indexed PNG, the colour registers as its palette\n"
-    "  --gif FILE    writes frames N..M as one looping GIF at 35 frames a second\n"
-    "  --scale K     each pixel K x K (1..8); --aspect: 4:3, 320 x 240 times K\n"
-    "  --video FILE  writes frames N..M as a video clip at 35 frames a second: .mp4\n"
-    "                (H.264) or .webm (VP9), 640 x 480 times --video-scale K (1..4)\n"
-    "  --crf N       the clip's quality, lower is better and larger: H.264 0..51\n"
-    "                (default 23), VP9 0..63 (default 31)\n"
-    "  --lossless    the clip with every pixel exact, as RGB (fewer players play it)\n"
-    "  --force       replaces files that are there already\n"
-    "  --jobs N      the GIF's and the clip's threads (default: every core)\n"
-    "  --help, --version\n"
-    "BASE names BASE.vga and BASE.pal. The program's output passes through; the\n"
-    "status is the program's, or 1 when frames asked for were not drawn, 64 a bad\n"
-    "command line, 70 a program that stopped drawing, 71 no memory for the run,\n"
-    "73 a file not written, 74 output lost.\n";
+    "Runs Vistador headless on the simulated PC and saves frames of its zoom as PNG\n"
+    "pictures, one animated GIF or a video clip. BASE names BASE.vga and BASE.pal;\n"
+    "after --, every word is the program's own argument, even one that starts with -.\n"
+    "Frame N is the picture on show right after the program's N-th frame (0: right\n"
+    "after the zoom starts). The PNG files and the GIF are 320 x 400 unless told:\n"
+    "the 200 rows' scan lines as the adapter sends them, which look stretched on a\n"
+    "screen of square pixels; --aspect gives the 4:3 picture a monitor shows.\n"
+    "\n"
+    "      --frame=N         frame N (again for more frames)\n"
+    "      --from=N --to=M   frames N to M, for --out, --gif and --video\n"
+    "      --step=K          every K-th frame from N on, each shown K frames long\n"
+    "  -o, --out=PREFIX      each frame as PREFIX-N.png, N zero-padded to the widest\n"
+    "                        frame's digits; a folder (ending in /) gets\n"
+    "                        FOLDER/frame-N.png; %d or %04d in the name is the frame\n"
+    "                        number instead (shot%04d.png)\n"
+    "      --png             the PNG files indexed, the colour registers as palette\n"
+    "      --gif=FILE        frames N..M as one looping GIF at 35 frames a second\n"
+    "      --scale=K         each pixel K x K (1..8), in the PNG files and the GIF\n"
+    "      --aspect          the 4:3 picture, 320 x 240 times K\n"
+    "      --video=FILE      frames N..M as a video clip at 35 frames a second: .mp4\n"
+    "                        (H.264) or .webm (VP9), 640 x 480 times --video-scale\n"
+    "      --video-scale=K   the clip's scale, 1..4 (default 1)\n"
+    "      --crf=N           the clip's quality, lower is better and larger: H.264\n"
+    "                        0..51 (default 23), VP9 0..63 (default 31)\n"
+    "      --lossless        the clip with every pixel exact, as RGB (fewer players\n"
+    "                        play it)\n"
+    "  -f, --force           replace files that are there already\n"
+    "  -j, --jobs=N          the GIF's and the clip's threads (default: every core)\n"
+    "  -q, --quiet           no progress bar, no line of what was written\n"
+    "  -h, --help            this text\n"
+    "      --version         the version\n"
+    "\n"
+    "The program's output passes through to standard output; the tool's own lines go\n"
+    "to standard error. Exit status: the program's, or 1 when frames asked for were\n"
+    "not drawn, 64 a bad command line, 70 a program that stopped drawing, 71 no\n"
+    "memory for the run, 73 a file not written, 74 output lost.\n";
 
 int usage(const std::string& problem) {
   return tool::usageError("vistador-record", problem.c_str(), kRecordSynopsis);
 }
 
-bool parseNumber(const char* text, uint32_t limit, uint32_t& number) {
+bool parseNumber(const std::string& word, uint32_t limit, uint32_t& number) {
+  const char* text = word.c_str();
   if (*text == '\0' || text[0] == '-' || text[0] == '+') return false;
   char* end = nullptr;
   unsigned long long value = std::strtoull(text, &end, 10);
@@ -81,90 +99,139 @@ int checkCombinations(const RecordOptions& o, bool haveFrom, bool haveTo,
   if (o.step != 1 && !o.ranged) return usage("--step needs --from N --to M");
   if (!o.gifPath.empty() && !o.ranged) return usage("--gif needs --from N --to M");
   if (!o.videoPath.empty() && !o.ranged) return usage("--video needs --from N --to M");
-  if (!o.frames.empty() && o.prefix.empty()) return usage("--frame needs --out PREFIX");
-  if (o.indexedPng && o.prefix.empty()) return usage("--png needs --out PREFIX");
-  if (o.ranged && o.prefix.empty() && o.gifPath.empty() && o.videoPath.empty())
+  if (!o.frames.empty() && o.out.empty()) return usage("--frame needs --out PREFIX");
+  if (o.indexedPng && o.out.empty()) return usage("--png needs --out PREFIX");
+  if (o.ranged && o.out.empty() && o.gifPath.empty() && o.videoPath.empty())
     return usage("--from and --to need --gif FILE, --video FILE or --out PREFIX");
   return checkClip(o, haveClipOption);
+}
+
+// The highest frame written as a PNG file, whose digits every frame's name has.
+uint32_t widestPngFrame(const RecordOptions& o) {
+  uint32_t widest = o.frames.empty() ? 0 : *o.frames.rbegin();
+  if (o.ranged) widest = std::max(widest, o.from + (o.to - o.from) / o.step * o.step);
+  return widest;
 }
 
 }  // namespace
 
 int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
   if (argc == 1) return usage("needs a base name and the frames to save");
+  enum {
+    kFrame,
+    kFrom,
+    kTo,
+    kStep,
+    kOut,
+    kPng,
+    kGif,
+    kScale,
+    kAspect,
+    kVideo,
+    kVideoScale,
+    kCrf,
+    kLossless,
+    kForce,
+    kJobs,
+    kQuiet,
+    kHelpOption,
+    kVersion
+  };
+  static const std::vector<tool::OptionSpec> kOptions = {
+      {"frame", '\0', true},     {"from", '\0', true},        {"to", '\0', true},
+      {"step", '\0', true},      {"out", 'o', true},          {"png", '\0', false},
+      {"gif", '\0', true},       {"scale", '\0', true},       {"aspect", '\0', false},
+      {"video", '\0', true},     {"video-scale", '\0', true}, {"crf", '\0', true},
+      {"lossless", '\0', false}, {"force", 'f', false},       {"jobs", 'j', true},
+      {"quiet", 'q', false},     {"help", 'h', false},        {"version", '\0', false}};
+  std::vector<tool::CommandWord> words;
+  const std::string problem = tool::readCommandLine(argc, argv, kOptions, words);
+
   o.jobs = availableCores();
   uint32_t scale = 1, jobs = o.jobs, clipScale = 1, quality = 0;
-  bool haveFrom = false, haveTo = false, optionsEnded = false;
+  bool haveFrom = false, haveTo = false;
   const char* haveClipOption = nullptr;  // the first of the clip's options given
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
-    if (optionsEnded || word.empty() || word[0] != '-' || word == "-") {
-      o.arguments.push_back(word);
-    } else if (word == "--") {
-      optionsEnded = true;
-    } else if (word == "--frame" || word == "--out" || word == "--from" || word == "--to" ||
-               word == "--gif" || word == "--scale" || word == "--step" || word == "--jobs" ||
-               word == "--video" || word == "--video-scale" || word == "--crf") {
-      if (i + 1 == argc) return usage(word + " needs a value");
-      const char* value = argv[++i];
-      uint32_t number = 0;
-      if (word == "--out") {
-        o.prefix = value;
-      } else if (word == "--gif") {
+  for (const tool::CommandWord& word : words) {
+    const std::string& value = word.value;
+    uint32_t number = 0;
+    switch (word.option) {
+      case tool::CommandWord::kOperand:
+        o.arguments.push_back(value);
+        break;
+      case kOut:
+        o.out = value;
+        break;
+      case kGif:
         o.gifPath = value;
-      } else if (word == "--video") {
+        break;
+      case kVideo:
         o.videoPath = value;
-      } else if (word == "--video-scale") {
+        break;
+      case kVideoScale:
         if (!parseNumber(value, ClipSettings::kMaxScale, clipScale) || clipScale == 0)
-          return usage("not a --video-scale from 1 to 4: " + std::string(value));
+          return usage("not a --video-scale from 1 to 4: " + tool::shownName(value));
         if (haveClipOption == nullptr) haveClipOption = "--video-scale";
-      } else if (word == "--crf") {
+        break;
+      case kCrf:
         if (!parseNumber(value, kMaxVp9Quality, quality))
-          return usage("not a --crf from 0 to 63: " + std::string(value));
+          return usage("not a --crf from 0 to 63: " + tool::shownName(value));
         o.clip.quality = static_cast<int>(quality);
         if (haveClipOption == nullptr) haveClipOption = "--crf";
-      } else if (word == "--scale") {
+        break;
+      case kScale:
         if (!parseNumber(value, kMaxScale, scale) || scale == 0)
           return usage("not a scale from 1 to 8: " + tool::shownName(value));
-      } else if (word == "--jobs") {
+        break;
+      case kJobs:
         if (!parseNumber(value, kMaxJobs, jobs) || jobs == 0)
           return usage("not a number of jobs from 1 to 256: " + tool::shownName(value));
-      } else if (word == "--step") {
+        break;
+      case kStep:
         if (!parseNumber(value, kMaxFrame, o.step) || o.step == 0)
           return usage("not a step of 1 or more: " + tool::shownName(value));
-      } else if (!parseNumber(value, kMaxFrame, number)) {
-        return usage("not a frame number: " + tool::shownName(value));
-      } else if (word == "--frame") {
-        o.frames.insert(number);
-      } else if (word == "--from") {
-        o.from = number;
-        haveFrom = true;
-      } else {
-        o.to = number;
-        haveTo = true;
-      }
-    } else if (word == "--png") {
-      o.indexedPng = true;
-    } else if (word == "--lossless") {
-      o.clip.lossless = true;
-      if (haveClipOption == nullptr) haveClipOption = "--lossless";
-    } else if (word == "--aspect") {
-      o.size.fourByThree = true;
-    } else if (word == "--force") {
-      o.force = true;
-    } else if (word == "--help" || word == "-h") {
-      return tool::answerHelp(kRecordSynopsis, kHelp);
-    } else if (word == "--version") {
-      return tool::answerVersion("vistador-record");
-    } else {
-      return usage("unknown option " + tool::shownName(word));
+        break;
+      case kFrame:
+      case kFrom:
+      case kTo:
+        if (!parseNumber(value, kMaxFrame, number))
+          return usage("not a frame number: " + tool::shownName(value));
+        if (word.option == kFrame) o.frames.insert(number);
+        if (word.option == kFrom) o.from = number, haveFrom = true;
+        if (word.option == kTo) o.to = number, haveTo = true;
+        break;
+      case kPng:
+        o.indexedPng = true;
+        break;
+      case kLossless:
+        o.clip.lossless = true;
+        if (haveClipOption == nullptr) haveClipOption = "--lossless";
+        break;
+      case kAspect:
+        o.size.fourByThree = true;
+        break;
+      case kForce:
+        o.force = true;
+        break;
+      case kQuiet:
+        o.quiet = true;
+        break;
+      case kHelpOption:
+        return tool::answerHelp(kRecordSynopsis, kHelp);
+      case kVersion:
+        return tool::answerVersion("vistador-record");
     }
   }
+  if (!problem.empty()) return usage(problem);
   o.size.scale = static_cast<int>(scale);
   o.jobs = jobs;
   o.ranged = haveFrom || haveTo;
   o.clip.scale = static_cast<int>(clipScale);
   o.clip.frameTicks = static_cast<int>(o.step);
   o.clip.threads = jobs;
-  return checkCombinations(o, haveFrom, haveTo, haveClipOption);
+  if (int status = checkCombinations(o, haveFrom, haveTo, haveClipOption); status >= 0)
+    return status;
+  std::string patternProblem;
+  if (!o.out.empty() && !o.pngNames.read(o.out, widestPngFrame(o), patternProblem))
+    return usage(patternProblem);
+  return -1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/record/frame_names.h"
 #include "tools/record/frame_picture.h"
 #include "tools/record/video_clip.h"
 
@@ -15,11 +16,12 @@ struct RecordOptions {
   std::set<uint32_t> frames;           // --frame N, each on its own
   bool ranged = false;                 // --from N --to M
   uint32_t from = 0, to = 0, step = 1;
-  std::string prefix;  // --out PREFIX: PREFIX-N.png
+  std::string out;  // --out: a prefix, a folder or a pattern
+  FrameNames pngNames;
   std::string gifPath;
   std::string videoPath;  // --video FILE, with the clip's --video-scale, --crf, --lossless
   ClipSettings clip;
-  bool indexedPng = false, force = false;
+  bool indexedPng = false, force = false, quiet = false;
   FrameSize size;
   unsigned jobs = 1;
 

@@ -86,7 +86,7 @@ int finishRecording(const RecordOptions& o, const ZoomSession& session, const Fr
       std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
       return kCannotWrite;
     }
-    reportWritten(o, writer, gif, video);
+    if (!o.quiet) reportWritten(o, writer, gif, video);
     if (session.gaveUp) status = kProgramHung;
   }
   if (!tool::standardStreamsWritten() && status == 0) status = tool::kOutputLost;

@@ -36,7 +36,7 @@ int runRecorder(int argc, char** argv) {
   if (!options.videoPath.empty() && !video.open(options.videoPath, options.clip, error))
     return cannotWrite();
 
-  ProgressBar progress(options.framesExported(), ::isatty(2) == 1);
+  ProgressBar progress(options.framesExported(), ::isatty(2) == 1 && !options.quiet);
   FrameWriter writer(options, gif, video, progress);
   ZoomSession session;
   session.frames = options.frames;

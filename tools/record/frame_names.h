@@ -1,0 +1,32 @@
+// The names of the frames' PNG files, from what --out says: a prefix
+// (PREFIX-N.png), a folder (FOLDER/frame-N.png) or a pattern holding the frame
+// number as printf writes it (%d, %04d; %% for a '%').
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class FrameNames {
+ public:
+  FrameNames() = default;
+
+  // The names `out` gives, the frame number zero-padded to the width of
+  // `widestFrame`'s (a pattern's own width instead). False, with the problem
+  // said, for a pattern the names cannot take.
+  bool read(const std::string& out, uint32_t widestFrame, std::string& problem);
+
+  std::string path(uint32_t frame) const;
+  // The folder of every frame's file.
+  const std::string& folder() const { return folder_; }
+  // The frame whose file is called `leaf` in that folder, if any.
+  std::optional<uint32_t> frameOf(const std::string& leaf) const;
+
+ private:
+  std::string leaf(uint32_t frame) const;
+
+  // A frame's path: spelt_ (the folder as --out spells it), lead_, the number,
+  // tail_.
+  std::string folder_ = ".", spelt_, lead_, tail_;
+  size_t width_ = 1;
+};
