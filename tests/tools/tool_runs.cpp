@@ -10,17 +10,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 extern char** environ;
 
 namespace tools {
 
-Run run(const std::string& program, const std::vector<std::string>& arguments) {
+Run run(const std::string& program, const std::vector<std::string>& arguments, const Input& input) {
   test::TempDir dir;
   const std::string outPath = dir.file("out"), errPath = dir.file("err");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  int pipeEnds[2] = {-1, -1};
+  if (input.piped && ::pipe2(pipeEnds, O_CLOEXEC) != 0) return {-1, "", ""};
+  if (input.piped)
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, input.path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -31,9 +37,28 @@ Run run(const std::string& program, const std::vector<std::string>& arguments) {
   pid_t child = 0;
   int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {-1, "", ""};
+  std::thread writer;
+  if (input.piped) {
+    ::close(pipeEnds[0]);
+    // On a thread of its own, so that a tool that stops reading early cannot
+    // hold the test up; SIGPIPE kept from it, a reader gone is only EPIPE.
+    writer = std::thread([&bytes = *input.piped, end = pipeEnds[1]] {
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+      for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(end, bytes.data() + at, bytes.size() - at);
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+      }
+      ::close(end);
+    });
+  }
   int status = 0;
-  ::waitpid(child, &status, 0);
+  if (spawned == 0) ::waitpid(child, &status, 0);
+  if (writer.joinable()) writer.join();
+  if (spawned != 0) return {-1, "", ""};
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(outPath), contents(errPath)};
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,8 +20,16 @@ struct Run {
   std::string errors;  // standard error
 };
 
+// What a run reads on standard input: the file `path`, or else `piped` through a
+// pipe.
+struct Input {
+  std::string path = "/dev/null";
+  std::optional<std::string> piped;
+};
+
 // Runs the program with these arguments, standard output and error captured.
-Run run(const std::string& program, const std::vector<std::string>& arguments);
+Run run(const std::string& program, const std::vector<std::string>& arguments,
+        const Input& input = {});
 
 // What the system allows a run: the limits a shell's ulimit sets, and whether a
 // write past the file size limit fails (SIGXFSZ ignored from the start) or

@@ -1,0 +1,261 @@
+// The tools' command lines as users of other command-line tools type them: the
+// spellings they took before and getopt_long's, side by side, the names the
+// frames get, the converter's image from standard input, and every success line
+// on standard error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/tools/tool_runs.h"
+
+namespace {
+
+const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
+const std::string kPhoto = VISTADOR_SOURCE_DIR "/docs/gallery/lakeside-photo.png";
+
+// Each "@" in `text` as the folder's path.
+std::string placed(std::string text, const test::TempDir& dir) {
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at))
+    text.replace(at, 1, dir.path());
+  return text;
+}
+
+std::vector<std::string> placed(const std::vector<std::string>& words, const test::TempDir& dir) {
+  std::vector<std::string> out;
+  for (const std::string& word : words) out.push_back(placed(word, dir));
+  return out;
+}
+
+TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames) {
+  struct Case {
+    std::vector<std::string> arguments;  // after the sample's base name; "@" the folder
+    std::set<std::string> written;
+    std::string says;  // the last line on standard error; "" for none at all
+  };
+  const Case cases[] = {
+      // The spellings of before.
+      {{"--out", "@/p", "--frame", "1", "--frame", "3"},
+       {"p-1.png", "p-3.png"},
+       "wrote 2 pictures, @/p-1.png ... @/p-3.png"},
+      {{"--from", "1", "--to", "3", "--out", "@/p", "--png", "--scale", "2"},
+       {"p-1.png", "p-2.png", "p-3.png"},
+       "wrote 3 pictures, @/p-1.png ... @/p-3.png"},
+      {{"--gif", "@/z.gif", "--from", "0", "--to", "2", "--aspect", "--jobs", "2"},
+       {"z.gif"},
+       "wrote @/z.gif: 3 frames"},
+      // getopt_long's: values after '=', one-letter options, several together, a
+      // value attached, abbreviations.
+      {{"--frame=2", "--out=@/p"}, {"p-2.png"}, "wrote @/p-2.png"},
+      {{"-o", "@/p", "--frame", "2", "-f"}, {"p-2.png"}, "wrote @/p-2.png"},
+      {{"-o@/p", "--frame", "2"}, {"p-2.png"}, "wrote @/p-2.png"},
+      {{"-qfo", "@/p", "--frame=2"}, {"p-2.png"}, ""},
+      {{"--fra", "2", "--ou", "@/p", "--quiet"}, {"p-2.png"}, ""},
+      {{"-j2", "--gif=@/z.gif", "--from=0", "--to=1"}, {"z.gif"}, "wrote @/z.gif: 2 frames"},
+      // Frame numbers as wide as the widest frame's; a folder; a pattern.
+      {{"--out", "@/p", "--frame", "9", "--frame", "10", "--frame", "100"},
+       {"p-009.png", "p-010.png", "p-100.png"},
+       "wrote 3 pictures, @/p-009.png ... @/p-100.png"},
+      {{"--out", "@/p", "--from", "0", "--to", "12", "--step", "5"},
+       {"p-00.png", "p-05.png", "p-10.png"},
+       "wrote 3 pictures, @/p-00.png ... @/p-10.png"},
+      {{"--out", "@/", "--from", "9", "--to", "10"},
+       {"frame-09.png", "frame-10.png"},
+       "wrote 2 pictures, @/frame-09.png ... @/frame-10.png"},
+      {{"--out", "@/shot%04d.png", "--frame", "7"}, {"shot0007.png"}, "wrote @/shot0007.png"},
+      {{"--out", "@/%d%%.png", "--frame", "7"}, {"7%.png"}, "wrote @/7%.png"},
+      {{"--out", "@/100%", "--frame", "7"}, {"100%-7.png"}, "wrote @/100%-7.png"},
+  };
+  const std::string programOutput =
+      test::crlf(test::introLines(kSample)) + "Vistador v1.0:Program terminated\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    test::TempDir dir;
+    std::vector<std::string> arguments{kSample};
+    for (const std::string& word : placed(c.arguments, dir)) arguments.push_back(word);
+    tools::Run outcome = tools::run(VISTADOR_RECORD_PATH, arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    // Standard output is the program's, byte for byte; the tool's lines go to
+    // standard error.
+    EXPECT_EQ(outcome.output, programOutput);
+    EXPECT_EQ(tools::listing(dir.path()), c.written);
+    if (c.says.empty()) {
+      EXPECT_EQ(outcome.errors, "");
+    } else {
+      EXPECT_EQ(outcome.errors.rfind("vistador-record: " + placed(c.says, dir), 0), 0u)
+          << outcome.errors;
+    }
+  }
+}
+
+TEST(CommandLineSpellings, TheProgramsOwnArgumentsComeAfterTheEndOfOptions) {
+  test::TempDir dir;
+  // "-name" after "--" is the program's base name, which it looks for as ever.
+  tools::Run dash = tools::run(VISTADOR_RECORD_PATH, {"--", "-name"});
+  EXPECT_EQ(dash.status, 0) << dash.errors;
+  EXPECT_NE(dash.output.find("-name.vga"), std::string::npos) << dash.output;
+  EXPECT_EQ(dash.errors, "");
+  // Options before it, and a lone "-" is an argument anywhere.
+  tools::Run lone = tools::run(VISTADOR_RECORD_PATH, {"-o", dir.file("p"), "--frame", "1", "-"});
+  EXPECT_EQ(lone.status, 1);
+  EXPECT_NE(lone.output.find("Image file:-.vga"), std::string::npos) << lone.output;
+}
+
+TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  const Case cases[] = {
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--force=yes", "-o", "@/p", "--frame", "1"},
+       "--force takes no value"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--fr", "1", "-o", "@/p"},
+       "ambiguous option --fr: --frame, --from"},
+      {VISTADOR_RECORD_PATH, {kSample, "-z"}, "unknown option -z"},
+      {VISTADOR_RECORD_PATH, {kSample, "--frame", "1", "-o"}, "--out needs a value"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%4d.png"},
+       "not a pattern of one %d or %0Nd (N from 1 to 10, %% for a %) for --out: @/p%4d.png"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%d-%d.png"},
+       "not a pattern of one %d or %0Nd (N from 1 to 10, %% for a %) for --out: @/p%d-%d.png"},
+      {VISTADOR_CONVERT_PATH, {kPhoto, "@/a", "--dither"}, "--dither needs a value"},
+      {VISTADOR_CONVERT_PATH, {kPhoto, "@/a", "-o", "@/b"}, "too many names: BASE is --out's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    test::TempDir dir;
+    tools::Run outcome = tools::run(c.program, placed(c.arguments, dir));
+    EXPECT_EQ(outcome.status, 64);
+    EXPECT_EQ(outcome.output, "");
+    const std::string name =
+        c.program == std::string(VISTADOR_RECORD_PATH) ? "vistador-record" : "vistador-convert";
+    EXPECT_EQ(outcome.errors.substr(0, outcome.errors.find('\n')),
+              name + ": " + placed(c.says, dir));
+    EXPECT_TRUE(tools::listing(dir.path()).empty());
+  }
+}
+
+TEST(CommandLineSpellings, TheConvertersOldSpellingsGetoptsAndStandardInputMakeOnePair) {
+  struct Case {
+    std::vector<std::string> arguments;  // "@" the folder, IMAGE the photograph
+    bool piped;                          // the photograph on standard input
+    bool quiet;
+  };
+  const Case cases[] = {
+      // The spellings of before.
+      {{"IMAGE", "@/a", "--dither", "floyd-steinberg", "--tile", "--preview", "@/a.png"},
+       false,
+       false},
+      {{"--dither=floyd-steinberg", "--tile", "IMAGE", "@/a.vga", "--preview", "@/a.png",
+        "--force"},
+       false,
+       false},
+      // getopt_long's, and "-" as standard input.
+      {{"-o", "@/a", "--til", "--dither=floyd-steinberg", "--preview=@/a.png", "IMAGE"},
+       false,
+       false},
+      {{"-fq", "--tile", "--dither", "floyd-steinberg", "--preview", "@/a.png", "IMAGE", "@/a"},
+       false,
+       true},
+      {{"-", "@/a", "--tile", "--dither", "floyd-steinberg", "--preview", "@/a.png"}, true, false},
+      {{"--tile", "--dither", "floyd-steinberg", "--preview", "@/a.png", "-o@/a", "--", "-"},
+       true,
+       false},
+  };
+  const std::string photo = tools::contents(kPhoto);
+  std::string picture, palette, preview;  // the first case's
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    test::TempDir dir;
+    std::vector<std::string> arguments;
+    for (const std::string& word : placed(c.arguments, dir))
+      arguments.push_back(word == "IMAGE" ? kPhoto : word);
+    tools::Input input;
+    if (c.piped) input.piped = photo;
+    tools::Run outcome = tools::run(VISTADOR_CONVERT_PATH, arguments, input);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(outcome.output, "");
+    // One line on standard error, unless told to be quiet.
+    const std::string wrote = placed("vistador-convert: wrote @/a.vga and @/a.pal (", dir);
+    if (c.quiet) {
+      EXPECT_EQ(outcome.errors, "");
+    } else {
+      EXPECT_EQ(outcome.errors.rfind(wrote, 0), 0u) << outcome.errors;
+      EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << outcome.errors;
+    }
+    EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"a.vga", "a.pal", "a.png"}));
+    if (picture.empty()) {
+      picture = tools::contents(dir.file("a.vga"));
+      palette = tools::contents(dir.file("a.pal"));
+      preview = tools::contents(dir.file("a.png"));
+    }
+    EXPECT_EQ(tools::contents(dir.file("a.vga")), picture);
+    EXPECT_EQ(tools::contents(dir.file("a.pal")), palette);
+    EXPECT_EQ(tools::contents(dir.file("a.png")), preview);
+  }
+}
+
+TEST(CommandLineSpellings, StandardInputIsReadWithinTheFilesBoundsAndRefusals) {
+  // A terminal's name, as standard input.
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const std::string photo = tools::contents(kPhoto);
+  struct Case {
+    const char* what;
+    tools::Input input;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"the terminal",
+       {::ptsname(terminal), {}},
+       66,
+       "cannot read standard input: it is a terminal"},
+      {"a folder", {VISTADOR_SOURCE_DIR, {}}, 66, "cannot read standard input: it is a folder"},
+      {"nothing", {"/dev/null", {}}, 65, "standard input: not an image: it is empty"},
+      {"a pipe that never ends",
+       {"/dev/zero", {}},
+       65,
+       "standard input: too large: the converter reads image files of at most 268,435,456 bytes"},
+      {"half a PNG",
+       {"", photo.substr(0, photo.size() / 2)},
+       65,
+       "standard input: a damaged or cut-short PNG image"},
+      {"text",
+       {"", std::string("no image\n")},
+       65,
+       "standard input: not an image (of any kind known here)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    tools::Run outcome = tools::run(VISTADOR_CONVERT_PATH, {"-", dir.file("a")}, c.input);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.errors.rfind("vistador-convert: " + c.says, 0), 0u) << outcome.errors;
+    EXPECT_TRUE(tools::listing(dir.path()).empty());
+  }
+  ::close(terminal);
+}
+
+TEST(CommandLineSpellings, TheSmallToolsTakeHelpAnywhereAndTheEndOfOptions) {
+  test::TempDir dir;
+  tools::Run help = tools::run(MAKE_SAMPLE_PATH, {dir.path(), "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("Usage: make-sample OUTDIR\n", 0), 0u) << help.output;
+  EXPECT_TRUE(tools::listing(dir.path()).empty());
+  tools::Run ended = tools::run(MAKE_PHOTO_PATH, {"--", dir.file("x.png"), "16", "16"});
+  EXPECT_EQ(ended.status, 0) << ended.errors;
+  EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{"x.png"});
+}
+
+}  // namespace
