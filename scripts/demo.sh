@@ -19,5 +19,6 @@ for frame in $frames; do set -- "$@" --frame "$frame"; done
   --aspect --force >/dev/null
 echo
 echo "Frames of the zoom of assets/jupiter, in frame order:"
-for frame in $frames; do echo "  $out/jupiter-$frame.png"; done
+# Each number as wide as the widest frame's, so that a listing sorts them too.
+for frame in $frames; do printf '  %s/jupiter-%03d.png\n' "$out" "$frame"; done
 echo "Open $out/jupiter-zoom.gif to watch the zoom (3 seconds, looping)."
