@@ -144,7 +144,9 @@ def main():
 
     print(f"processor, intro:  {100 * intro:.2f}% of a core (Xvfb: {100 * intro_server:.2f}%)")
     print(f"processor, zoom:   {100 * zoom:.2f}% of a core (Xvfb: {100 * zoom_server:.2f}%)")
-    print(f"resident memory:   {resident / 1024:.1f} MiB zooming, {peak / 1024:.1f} MiB at most")
+    # In decimal megabytes, as every size the project gives.
+    print(f"resident memory:   {resident * 1024 / 1e6:.1f} MB zooming, "
+          f"{peak * 1024 / 1e6:.1f} MB at most")
     print(f"Esc to exit:       {1000 * statistics.median(latencies):.1f} ms median of "
           f"{len(latencies)} (from {1000 * min(latencies):.1f} to {1000 * max(latencies):.1f} ms)")
 
