@@ -56,9 +56,27 @@ export class Monitor {
 
   forget() {
     this.shown = {width: 0, height: 0, cssWidth: 0, cssHeight: 0};
+    this.placed = false;
     this.lastCursor = null;
     this.shownGeneration = -1;
     this.shownFrames = -1;
+  }
+
+  // The box moved or changed its size: the picture is placed again.
+  moved() {
+    this.placed = false;
+    this.requestDraw();
+  }
+
+  // Centred in the box, on whole device pixels: a picture between two device
+  // pixels would be resampled by the browser.
+  place(layout) {
+    const ratio = window.devicePixelRatio || 1;
+    const box = this.box.getBoundingClientRect();
+    const snap = value => Math.round(value * ratio) / ratio;
+    this.canvas.style.left = `${snap(box.left + (box.width - layout.cssWidth) / 2) - box.left}px`;
+    this.canvas.style.top = `${snap(box.top + (box.height - layout.cssHeight) / 2) - box.top}px`;
+    this.placed = true;
   }
 
   layout() {
@@ -89,7 +107,9 @@ export class Monitor {
     if (layout.cssWidth !== this.shown.cssWidth || layout.cssHeight !== this.shown.cssHeight) {
       this.canvas.style.width = `${layout.cssWidth}px`;
       this.canvas.style.height = `${layout.cssHeight}px`;
+      this.placed = false;
     }
+    if (!this.placed) this.place(layout);
     const resized = layout.width !== this.shown.width || layout.height !== this.shown.height;
     this.shown = layout;
     const cursorShown = Math.floor(time / CURSOR_BLINK_MS) % 2 === 0;

@@ -8,7 +8,9 @@ const CACHE = 'vistador-@SITE_HASH@';
 const FILES = [@SITE_FILES@];
 
 self.addEventListener('install', event => {
-  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(['./', ...FILES])).then(() => self.skipWaiting()));
+  // From the server itself, not the browser's cache of an older build.
+  const requests = ['./', ...FILES].map(name => new Request(name, {cache: 'reload'}));
+  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(requests)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', event => {

@@ -107,6 +107,11 @@ const hooks = {
   unfreeze: () => {
     if (run && run.waiting && run.waiting.kind === 'freeze') run.resume();
   },
+  // The pair on show, for its link: {name, vga, pal} (the files in base64).
+  pairOnShow() {
+    const base64 = bytes => btoa(String.fromCharCode(...bytes));
+    return shownPair && {name: shownPair.name, vga: base64(shownPair.vga), pal: base64(shownPair.pal)};
+  },
   introDrawnAt: null,  // ms from the page's start to the intro's first showing
   runs: 0,
   lastConversion: null,
@@ -421,11 +426,11 @@ function measureChrome() {
 
 new ResizeObserver(() => {
   measureChrome();
-  monitor.requestDraw();
+  monitor.moved();
 }).observe(elements.pictureBox);
 new ResizeObserver(measureChrome).observe(elements.top);
 new ResizeObserver(measureChrome).observe(elements.controls);
-window.addEventListener('resize', () => monitor.requestDraw());
+window.addEventListener('resize', () => monitor.moved());
 coarsePointer.addEventListener('change', showKeyBar);
 
 // ---- Offline ------------------------------------------------------------------
@@ -499,12 +504,7 @@ async function start() {
   showKeyBar();
   measureChrome();
   wire();
-  if (location.protocol === 'file:') {
-    cannotStart('This page must be served, not opened as a file: the browser does not let it load its ' +
-                'WebAssembly from file://. In its folder (build/web) run “python3 -m http.server” and open ' +
-                'http://localhost:8000/.');
-    return;
-  }
+  if (location.protocol === 'file:') return;  // the page's own script has said why
   try {
     // Bytes, not a stream: a server that calls the .wasm something else than
     // application/wasm serves it just as well.
