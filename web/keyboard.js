@@ -108,7 +108,8 @@ export class Keyboard {
     if (browserKeeps(event)) return;
     // Enter works the control that has the focus (a box is ticked by it too);
     // every other key is the program's wherever the focus is.
-    if (event.code === 'Enter' && isControl(event.target) && event.target !== document.body) {
+    const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
+    if (enter && isControl(event.target) && event.target !== document.body) {
       if (event.target instanceof HTMLInputElement && event.target.type === 'checkbox') {
         event.preventDefault();
         event.target.click();

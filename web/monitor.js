@@ -37,12 +37,13 @@ export class Monitor {
   constructor(canvas, box, scaling) {
     this.canvas = canvas;
     this.box = box;
-    this.context = canvas.getContext('2d', {alpha: false});
+    this.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
     this.scaling = scaling;  // () => 'automatic' | 'sharp' | 'fill'
     this.run = null;
     this.drawRequested = false;
     this.blinkTimer = null;
     this.drawings = 0;  // pictures put on the canvas
+    this.busy = 0;      // ms spent composing and putting them there, for the page's figures
     this.onDrawn = () => {};
     this.forget();
   }
@@ -84,8 +85,17 @@ export class Monitor {
                          this.scaling());
   }
 
-  // Drawn on the browser's animation frames while the program runs; while it
+  // Drawn on the browser's next animation frame once the program has changed
+  // what the monitor shows: in the zoom, once it finished a frame (the rest of
+  // what runs between two frames shows in the next one's picture). While it
   // waits for a key, only when the cursor blinks, so that an idle page is idle.
+  changed(run) {
+    if (run !== this.run) return;
+    const frames = run.exports.vistador_frames_drawn();
+    if (run.ended || frames === 0 || frames !== this.shownFrames || run.exports.vistador_video_mode() !== MODE_13H)
+      this.requestDraw();
+  }
+
   requestDraw() {
     if (this.drawRequested) return;
     this.drawRequested = true;
@@ -97,12 +107,8 @@ export class Monitor {
     const run = this.run;
     if (run === null || !run.exports) return;
     const idle = run.ended || (run.waiting !== null && run.waiting.kind !== 'pause');
-    if (idle) {
-      clearTimeout(this.blinkTimer);
-      this.blinkTimer = setTimeout(() => this.requestDraw(), CURSOR_BLINK_MS - time % CURSOR_BLINK_MS + 1);
-    } else {
-      this.requestDraw();
-    }
+    clearTimeout(this.blinkTimer);
+    if (idle) this.blinkTimer = setTimeout(() => this.requestDraw(), CURSOR_BLINK_MS - time % CURSOR_BLINK_MS + 1);
     const layout = this.layout();
     if (layout.cssWidth !== this.shown.cssWidth || layout.cssHeight !== this.shown.cssHeight) {
       this.canvas.style.width = `${layout.cssWidth}px`;
@@ -115,8 +121,6 @@ export class Monitor {
     const cursorShown = Math.floor(time / CURSOR_BLINK_MS) % 2 === 0;
     // Nothing ran and the cursor did not blink: the picture is the one on show.
     if (!resized && cursorShown === this.lastCursor && run.generation === this.shownGeneration) return;
-    // In the zoom, once for each frame the program finished: the rest of what
-    // runs between two frames shows in the next one's picture.
     const frames = run.exports.vistador_frames_drawn();
     if (!resized && !run.ended && frames > 0 && frames === this.shownFrames &&
         run.exports.vistador_video_mode() === MODE_13H)
@@ -130,6 +134,12 @@ export class Monitor {
   // One call composes the changed rows; its answer says where they are, and one
   // putImageData takes them all.
   compose(run, layout, cursorShown, resized) {
+    const began = performance.now();
+    this.put(run, layout, cursorShown, resized);
+    this.busy += performance.now() - began;
+  }
+
+  put(run, layout, cursorShown, resized) {
     const runsMost = run.exports.vistador_drawing_runs();
     const answer = run.exports.vistador_monitor(layout.width, layout.height, cursorShown ? 1 : 0);
     const drawing = new DataView(run.memory().buffer, answer, 20 + 8 * runsMost);

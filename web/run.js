@@ -31,6 +31,7 @@ export class Run {
     this.resumes = 0;
     this.generation = 0;  // changes whenever the machine may have changed
     this.decoder = new TextDecoder('utf-8');
+    this.busy = 0;  // ms spent running the program, for the page's figures
     this.output = '';
   }
 
@@ -65,9 +66,11 @@ export class Run {
   // once its rewind has begun.
   enter() {
     this.generation++;
+    const began = performance.now();
     try {
       this.exports.vistador_continue();
     } catch (error) {
+      this.busy += performance.now() - began;
       if (error instanceof ProgramLeft) {
         this.end(error.status);
         return;
@@ -76,6 +79,7 @@ export class Run {
       this.page.onFault(error);
       throw error;
     }
+    this.busy += performance.now() - began;
     if (this.exports.asyncify_get_state() === 1) {
       this.exports.asyncify_stop_unwind();
     } else if (!this.ended) {

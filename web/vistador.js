@@ -98,6 +98,10 @@ const hooks = {
   get layout() {
     return monitor.shown;
   },
+  // ms of the page's own work so far: the program's runs and the monitor's drawings.
+  get busy() {
+    return monitor.busy + (run ? run.busy : 0);
+  },
   get heldKeys() {
     return keyboard.held.size;
   },
@@ -135,7 +139,7 @@ const runPage = {
     if (writer === run) elements.console.textContent = writer.output;
   },
   onChange(changed) {
-    if (changed === run) monitor.requestDraw();
+    monitor.changed(changed);
   },
   onFault(error) {
     say(`The program stopped: ${error.message}`, true);

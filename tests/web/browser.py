@@ -14,7 +14,7 @@ class ProtocolError(Exception):
 KEYS = {
     'Space': (' ', 32, ' ', ' '),
     'Escape': ('Escape', 27, None, '\ue00c'),
-    'Enter': ('Enter', 13, '\r', '\ue007'),
+    'Enter': ('Enter', 13, '\r', '\ue006'),
     'Tab': ('Tab', 9, None, '\ue004'),
     'F2': ('F2', 113, None, '\ue032'),
     'KeyA': ('a', 65, 'a', 'a'),

@@ -449,6 +449,7 @@ class PageTest(unittest.TestCase):
         try:
             browser.wait_for('!!document.fullscreenElement', 10, 'full screen')
         except TimeoutError:
+            # Headless Firefox answers a trusted click's request with fullscreenerror.
             self.skipTest(f'headless {browser.name} gives the page no full screen')
         browser.press('Space')
         self.wait_for_zoom()

@@ -7,7 +7,7 @@ namespace pc::shell {
 namespace {
 // Rests shorter than the browser's own timer step are kept for the next check-in:
 // the processor's clock asks again with the debt added, so the pace holds.
-constexpr double kShortestPause = 0.004;
+constexpr double kShortestPause = 0.010;
 }  // namespace
 
 int runToExit(void (*program)()) {
