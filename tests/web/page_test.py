@@ -520,7 +520,7 @@ class PageTest(unittest.TestCase):
                     if browser.evaluate(f"document.getElementById('{box}').checked"):
                         self.assertEqual(self.conversion(), converted(path, *flags), f'--{box}')
 
-    def test_translucent_pngs_pair_as_on_the_command_line(self):
+    def test_translucent_pngs_and_a_jpeg_pair_as_on_the_command_line(self):
         rng = random.Random(15)
         width, height = 96, 64
         alphas = [0, 1, 2, 7, 64, 128, 200, 254, 255]
@@ -538,11 +538,17 @@ class PageTest(unittest.TestCase):
             ('rgb16-keyed.png', dict(colour_type=2, depth=16, transparency=[0, 0, 0x12, 0x34, 0, 0], samples=pixels(
                 lambda x, y: (0, 0x1234, 0) if (x + y) % 5 == 0 else (x * 600, y * 900, rng.randrange(65536))))),
         ]
+        jpeg = os.path.join(work, 'photo.jpg')
+        subprocess.run(['/usr/bin/python3', '-c', f'from PIL import Image; '
+                        f'Image.open({photo("for-jpeg.png")!r}).convert("RGB").save({jpeg!r}, quality=85)'],
+                       check=True, timeout=60)
+        cases.append(('photo.jpg', None))
         runs = 1
         for name, png in cases:
             with self.subTest(name):
                 path = os.path.join(work, name)
-                pictures.write_png(path, width, height, **png)
+                if png is not None:
+                    pictures.write_png(path, width, height, **png)
                 self.drop(path)
                 runs += 1
                 self.wait_for_intro(runs=runs)
