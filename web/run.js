@@ -146,6 +146,7 @@ export class Run {
     this.status = status;
     this.waiting = null;
     this.page.onEnd(this);
+    this.page.onChange(this);  // the screen it left
   }
 
   key(index, down) {

@@ -455,6 +455,9 @@ function registerServiceWorker() {
 // ---- Start --------------------------------------------------------------------
 
 function wire() {
+  // A phone's browser without full screen for a page (an iPhone's): the page
+  // installed on the home screen opens in full screen instead.
+  elements.fullscreen.hidden = !document.fullscreenEnabled;
   elements.fullscreen.addEventListener('click', toggleFullscreen);
   elements.restart.addEventListener('click', () => {
     if (programModule === null) return;
@@ -475,6 +478,7 @@ function wire() {
   for (const box of Object.values(elements.options)) {
     box.addEventListener('change', () => {
       if (lastImage === null || programModule === null) return;
+      forgetLink();
       convertAndRun(newChoice(), lastImage.file, lastImage.image);
     });
   }

@@ -300,6 +300,12 @@ class PageTest(unittest.TestCase):
 
         browser.evaluate('window.vistador.freezeAfter(0)')
         browser.evaluate('window.vistador.unfreeze()')
+        # The picture goes on the canvas at most once for each frame the program drew.
+        frames, drawn = self.state('framesDrawn()'), self.state('drawnFrames')
+        time.sleep(1)
+        frames, drawn = self.state('framesDrawn()') - frames, self.state('drawnFrames') - drawn
+        self.assertGreater(frames, 0)
+        self.assertLessEqual(drawn, frames + 1, f'{drawn} canvas updates for {frames} frames')
         browser.press('Escape')
         browser.wait_for('window.vistador.ended', 60, 'the program\'s end')
         self.assertEqual(self.state('status'), 0)
@@ -400,6 +406,7 @@ class PageTest(unittest.TestCase):
             self.open()
             browser.click_on('#dither')
             self.assertTrue(browser.evaluate("document.getElementById('dither').checked"))
+            browser.wait_for('document.activeElement === document.body', 5, 'the box to give the keyboard back')
             browser.press('Space')
             self.wait_for_zoom()
             self.assertTrue(browser.evaluate("document.getElementById('dither').checked"),
@@ -413,17 +420,19 @@ class PageTest(unittest.TestCase):
 
     def test_every_key_given_as_down_comes_up(self):
         # Esc held through the intro would end the zoom before its first frame.
+        # After a click or a blur the key's own key-up may never come to the page.
         cases = [
-            ('on key-up', lambda: None),
-            ('on a click elsewhere', lambda: browser.click_on('#fit')),
-            ('when the page loses the keyboard', lambda: browser.evaluate("window.dispatchEvent(new Event('blur'))")),
+            ('on key-up', lambda: None, 1),
+            ('on a click elsewhere', lambda: browser.click_on('#fit'), 0),
+            ('when the page loses the keyboard', lambda: browser.evaluate("window.dispatchEvent(new Event('blur'))"), 0),
         ]
-        for name, meanwhile in cases:
+        for name, meanwhile, still_held in cases:
             with self.subTest(name):
                 self.open()
                 browser.key('Escape', True)
                 self.assertEqual(self.state('heldKeys'), 1)
                 meanwhile()
+                self.assertEqual(self.state('heldKeys'), still_held)
                 browser.key('Escape', False)
                 self.assertEqual(self.state('heldKeys'), 0)
                 browser.press('Space')
