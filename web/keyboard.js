@@ -105,7 +105,11 @@ export class Keyboard {
       this.enterSwallowed = true;
       return;
     }
-    if (browserKeeps(event)) return;
+    if (browserKeeps(event)) {
+      // Tab moves the focus: let go now, whether or not the browser tells of the move.
+      if (event.code === 'Tab') this.releaseAll();
+      return;
+    }
     // Enter works the control that has the focus (a box is ticked by it too);
     // every other key is the program's wherever the focus is.
     const enter = event.code === 'Enter' || event.code === 'NumpadEnter';

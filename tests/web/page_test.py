@@ -420,10 +420,11 @@ class PageTest(unittest.TestCase):
 
     def test_every_key_given_as_down_comes_up(self):
         # Esc held through the intro would end the zoom before its first frame.
-        # After a click or a blur the key's own key-up may never come to the page.
+        # Once the focus moved or the page lost the keyboard, the key's own key-up
+        # comes to a button, or never comes to the page.
         cases = [
             ('on key-up', lambda: None, 1),
-            ('on a click elsewhere', lambda: browser.click_on('#fit'), 0),
+            ('when the focus moves to a button', lambda: browser.press('Tab'), 0),
             ('when the page loses the keyboard', lambda: browser.evaluate("window.dispatchEvent(new Event('blur'))"), 0),
         ]
         for name, meanwhile, still_held in cases:
