@@ -321,7 +321,7 @@ class PageTest(unittest.TestCase):
     # ---- every screen ----
 
     def test_picture_is_4_3_and_in_view_at_every_size(self):
-        sizes = [(390, 844, 3, True), (600, 700, 1, False), (800, 600, 1, False), (1366, 768, 1, False),
+        sizes = [(390, 844, 3, True), (844, 390, 3, True), (600, 700, 1, False), (800, 600, 1, False), (1366, 768, 1, False),
                  (1920, 1080, 1, False)]
         for width, height, ratio, touch in sizes:
             with self.subTest(f'{width} x {height} at {ratio}'):
