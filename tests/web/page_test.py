@@ -644,7 +644,11 @@ Image.effect_noise((4000, 4000), 60).convert('RGB').save({big!r}, quality=92)
         self.assertEqual(self.page_pair()[1:], converted(path), 'the link\'s pair is not the picture\'s')
 
         fragment = link[link.index('#'):]
-        for name, damaged in [('cut short', fragment[:-40]), ('a stray character', fragment[:-10] + '*' + fragment[-9:])]:
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        one_byte_short = packer.compress(b''.join(converted(path))[:-1]) + packer.flush()
+        whole_but_short = '#name=link&pair=' + base64.urlsafe_b64encode(one_byte_short).decode().rstrip('=')
+        for name, damaged in [('cut short', fragment[:-40]), ('a stray character', fragment[:-10] + '*' + fragment[-9:]),
+                              ('a pair one byte short', whole_but_short)]:
             with self.subTest(name):
                 runs = self.state('runs')
                 browser.evaluate(f'location.hash = {json.dumps(damaged)}')
