@@ -225,9 +225,8 @@ elements.screen.addEventListener('contextmenu', event => event.preventDefault())
 window.addEventListener('keydown', event => keyboard.onKey(event));
 window.addEventListener('keyup', event => keyboard.onKey(event));
 window.addEventListener('blur', () => keyboard.releaseAll());
-// The focus moving (Tab, a click) lets go of every key.
+// The focus moving (a click, a tap on a control) lets go of every key.
 document.addEventListener('focusin', () => keyboard.releaseAll());
-document.addEventListener('focusout', () => keyboard.releaseAll());
 // A control clicked with a pointer does not keep the keyboard: the next Space
 // is the program's, not the control's.
 document.addEventListener('click', event => {
