@@ -144,7 +144,7 @@ test-web: web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L web
 
 measure-web: web
-	./scripts/install-deps.sh web-measure
+	./scripts/install-deps.sh measure/web
 	/usr/bin/python3 tools/web/measure-page.py $(BUILD)/web
 # ---- end of the web page ----
 

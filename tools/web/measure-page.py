@@ -137,7 +137,7 @@ def main():
             if os.path.exists(os.path.join(PHOTOGRAPH_FOLDER, name)):
                 shutil.copy(os.path.join(PHOTOGRAPH_FOLDER, name), photos)
         if not os.listdir(photos):
-            print(f'(no photographs in {PHOTOGRAPH_FOLDER}: scripts/install-deps.sh web-measure installs them)')
+            print(f'(no photographs in {PHOTOGRAPH_FOLDER}: scripts/install-deps.sh measure/web installs them)')
         for kind in (devtools.Chromium, bidi.Firefox):
             measure(kind, site, photos)
     finally:
