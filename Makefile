@@ -9,7 +9,7 @@
 # make test     installs what is missing, builds, and runs every suite of tests (plainly,
 #               under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
 #               VISTADOR.COM in DOSBox, each fuzz target for a few seconds, the web page
-#               in headless Chromium), each to its end, then one summary line
+#               in headless Chromium and Firefox ESR), each to its end, then one summary line
 # make bench    the benchmarks
 # make web      the static site of the page into build/web/
 #
@@ -133,7 +133,7 @@ test-fuzz: fuzz-build
 # ---- end of fuzzing ----
 
 
-# ---- The web page: the program in WebAssembly, tested in headless Chromium ----
+# ---- The web page: the program in WebAssembly, tested in headless Chromium and Firefox ----
 web: deps-build all
 	./scripts/install-deps.sh web
 	$(MAKE) -f web/build.mk OUT=$(BUILD)/web GENERATED=$(BUILD)/generated
@@ -144,6 +144,7 @@ test-web: web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L web
 
 measure-web: web
+	./scripts/install-deps.sh measure/web
 	/usr/bin/python3 tools/web/measure-page.py $(BUILD)/web
 # ---- end of the web page ----
 

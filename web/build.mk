@@ -39,9 +39,19 @@ OTHER_OBJECTS := $(patsubst %,$(WORK)/obj/%.o,$(MACHINE) $(SHELL_SOURCES))
 # restores the stack across them.
 ASYNC_IMPORTS := page.pause,page.halt,page.freeze
 
-SITE := $(OUT)/index.html $(OUT)/vistador.js $(OUT)/vistador.css $(OUT)/jupiter.vga $(OUT)/jupiter.pal
+# The page's own files, as they are; sw.js is made from web/sw.js with the list
+# of the site's files and a hash of them all, which names its cache.
+PAGE_FILES := index.html vistador.css manifest.webmanifest icon.svg \
+  $(notdir $(filter-out web/sw.js,$(wildcard web/*.js)))
+CACHED := $(PAGE_FILES) vistador.wasm vistador-convert.wasm jupiter.vga jupiter.pal
+SITE := $(addprefix $(OUT)/,$(PAGE_FILES)) $(OUT)/jupiter.vga $(OUT)/jupiter.pal
 
-all: $(OUT)/vistador.wasm $(OUT)/vistador-convert.wasm $(SITE)
+all: $(OUT)/sw.js
+
+$(OUT)/sw.js: web/sw.js $(addprefix $(OUT)/,$(CACHED)) web/build.mk
+	hash=$$(cd $(OUT) && cat $(CACHED) | sha256sum | cut -c1-16) && \
+	files=$$(printf "'%s', " $(CACHED) | sed 's/, $$//') && \
+	sed -e "s/@SITE_HASH@/$$hash/" -e "s/@SITE_FILES@/$$files/" web/sw.js > $@.part && mv $@.part $@
 
 $(OUT)/vistador.wasm: $(WORK)/vistador-linked.wasm
 	@mkdir -p $(dir $@)

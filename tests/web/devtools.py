@@ -1,5 +1,6 @@
 """Debian's Chromium, headless, driven through the DevTools protocol, and a static
-file server for the site it opens. Used by the page's test and its measurements."""
+file server for the site it opens. Used by the page's test and its measurements;
+bidi.py drives Firefox with the same methods (browser.py has what they share)."""
 
 import base64
 import functools
@@ -15,16 +16,32 @@ import urllib.request
 
 import websocket
 
+import browser
+
 
 class SiteServer:
-    """Serves a folder on 127.0.0.1 at a port of the system's choosing. The .wasm
-    files go out as application/octet-stream: the page must not depend on a
-    server that knows application/wasm."""
+    """Serves a folder on 127.0.0.1 at a port of the system's choosing, and
+    another folder under /test-files/ when given (what a test drops in the
+    page). The .wasm files go out as application/octet-stream: the page must not
+    depend on a server that knows application/wasm. Names in `missing` are
+    answered 404, as from a server that lost them."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, test_files=None, missing=()):
         class Handler(http.server.SimpleHTTPRequestHandler):
             extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                               '.wasm': 'application/octet-stream'}
+
+            def translate_path(self, path):
+                if test_files and path.startswith('/test-files/'):
+                    name = os.path.basename(path.split('?')[0])
+                    return os.path.join(test_files, name)
+                return super().translate_path(path)
+
+            def send_head(self):
+                if os.path.basename(self.path.split('?')[0]) in missing:
+                    self.send_error(404)
+                    return None
+                return super().send_head()
 
             def log_message(self, *args):
                 pass
@@ -40,12 +57,15 @@ class SiteServer:
         self.server.server_close()
 
 
-class ProtocolError(Exception):
-    pass
+ProtocolError = browser.ProtocolError
 
 
-class Browser:
+class Chromium(browser.Browser):
     """One headless Chromium with one page, on a profile of its own."""
+
+    name = 'chromium'
+    # What this browser offers the page's test.
+    has = {'touch', 'coarse pointer', 'keyboard lock', 'main-thread time', 'real drop'}
 
     def __init__(self, width=1400, height=1100, executable='/usr/bin/chromium'):
         self.profile = tempfile.mkdtemp(prefix='vistador-chromium-')
@@ -69,9 +89,9 @@ class Browser:
         self.events = []
         self.send('Page.enable')
         self.send('Runtime.enable')
+        self.send('Performance.enable')
         # Headless Chromium's viewport is shorter than its window: set it.
-        self.send('Emulation.setDeviceMetricsOverride', width=width, height=height,
-                  deviceScaleFactor=1, mobile=False)
+        self.set_viewport(width, height)
 
     def _debugging_port(self):
         port_file = os.path.join(self.profile, 'DevToolsActivePort')
@@ -124,23 +144,6 @@ class Browser:
             raise ProtocolError(f'{expression[:80]}: {text}')
         return result['result'].get('value')
 
-    def wait_for(self, expression, timeout=60, what=None):
-        """Polls a JavaScript expression until it is true; its last value. An
-        expression that throws (the page not there yet) counts as false."""
-        deadline = time.monotonic() + timeout
-        problem = None
-        while True:
-            try:
-                value = self.evaluate(expression)
-                if value:
-                    return value
-            except ProtocolError as error:
-                problem = error
-            if time.monotonic() > deadline:
-                raise TimeoutError(f'waited {timeout} s for {what or expression}' +
-                                   (f' (last: {problem})' if problem else ''))
-            time.sleep(0.05)
-
     def open(self, url, timeout=60):
         """Opens the page and returns once it has loaded."""
         self.events.clear()
@@ -158,22 +161,50 @@ class Browser:
                 self.events.append(message)
         self.events.clear()
 
-    def key(self, code, key, virtual_key, down, text=None):
-        params = {'type': 'keyDown' if down else 'keyUp', 'code': code, 'key': key,
-                  'windowsVirtualKeyCode': virtual_key, 'nativeVirtualKeyCode': virtual_key}
-        if down and text:
-            params['type'] = 'keyDown'
-            params['text'] = text
-        self.send('Input.dispatchKeyEvent', **params)
+    def set_viewport(self, width, height, ratio=1, touch=False):
+        self.send('Emulation.setDeviceMetricsOverride', width=width, height=height,
+                  deviceScaleFactor=ratio, mobile=touch)
+        self.send('Emulation.setTouchEmulationEnabled', enabled=touch, maxTouchPoints=1)
 
-    def press(self, code, key, virtual_key, text=None):
-        self.key(code, key, virtual_key, True, text)
-        self.key(code, key, virtual_key, False)
+    def key(self, code, down, modifiers=()):
+        """A key down or up; with `modifiers` (codes) held around it, as typed."""
+        bits = sum(browser.MODIFIER_BITS[name] for name in modifiers)
+        order = [*modifiers, code] if down else [code, *reversed(modifiers)]
+        for name in order:
+            key, virtual_key, text, _ = browser.KEYS[name]
+            params = {'type': 'keyDown' if down else 'keyUp', 'code': name, 'key': key,
+                      'windowsVirtualKeyCode': virtual_key, 'nativeVirtualKeyCode': virtual_key,
+                      'modifiers': bits}
+            if down and text and not modifiers:
+                params['text'] = text
+            self.send('Input.dispatchKeyEvent', **params)
+
+    def click(self, x, y):
+        for kind in ('mousePressed', 'mouseReleased'):
+            self.send('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', clickCount=1)
+
+    def touch(self, x, y, down):
+        self.send('Input.dispatchTouchEvent', type='touchStart' if down else 'touchEnd',
+                  touchPoints=[{'x': x, 'y': y}] if down else [])
+
+    def choose(self, selector, paths):
+        document = self.send('DOM.getDocument')
+        node = self.send('DOM.querySelector', nodeId=document['root']['nodeId'], selector=selector)
+        self.send('DOM.setFileInputFiles', files=list(paths), nodeId=node['nodeId'])
+
+    def drop(self, paths, served=None):
+        for kind in ('dragEnter', 'dragOver', 'drop'):
+            self.send('Input.dispatchDragEvent', type=kind, x=400, y=400,
+                      data={'items': [], 'files': list(paths), 'dragOperationsMask': 1})
 
     def screenshot(self, path):
         shot = self.send('Page.captureScreenshot', format='png')
         with open(path, 'wb') as file:
             file.write(base64.b64decode(shot['data']))
+
+    def main_thread_seconds(self):
+        """The main thread's busy time so far, in seconds."""
+        return self.metrics()['TaskDuration']
 
     def metrics(self):
         return {entry['name']: entry['value']
@@ -192,3 +223,6 @@ class Browser:
                     self.process.kill()
                     self.process.wait()
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+Browser = Chromium

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""The page in a real browser: Debian's Chromium, headless, on the built site served
-from 127.0.0.1. Each test opens the page afresh; what the page shows is checked
-against what the host build of the same program writes and draws.
+"""The page in a real browser, headless, on the built site served from 127.0.0.1:
+Debian's Chromium (DevTools protocol) or Firefox ESR (WebDriver BiDi), the same
+checks in both; a check a browser cannot be driven to make says so and is
+skipped. Each test opens the page afresh; what the page shows is checked against
+what the host build of the same program writes and draws.
 
-  page_test.py --site DIR --record vistador-record --convert vistador-convert
-               --make-photo make-photo --font text_font.h --sample assets/jupiter
-               [--screenshot FILE.png]
+  page_test.py --browser chromium|firefox --site DIR --record vistador-record
+               --convert vistador-convert --make-photo make-photo --font text_font.h
+               --sample assets/jupiter [--screenshot FILE.png] [--phone-screenshot FILE.png]
 """
 
 import sys
@@ -14,7 +16,9 @@ sys.dont_write_bytecode = True
 
 import argparse
 import base64
+import json
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -23,6 +27,7 @@ import time
 import unittest
 import zlib
 
+import bidi
 import devtools
 import pictures
 
@@ -31,6 +36,8 @@ server = None
 browser = None
 font = None
 work = None
+
+WIDTH, HEIGHT = 1600, 1300
 
 READ_CANVAS = """(() => {
   const canvas = document.getElementById('monitor');
@@ -55,7 +62,7 @@ CANVAS_CHANGE = """new Promise(done => {
       for (let i = y * rowBytes; i < (y + 1) * rowBytes; i++)
         if (later[i] !== first[i]) { rows.push(y); break; }
     if (rows.length > 0 || performance.now() > until)
-      done([canvas.width / 640, rows]);
+      done([canvas.height, rows]);
     else
       requestAnimationFrame(next);
   };
@@ -72,16 +79,31 @@ BASE64 = """(bytes => {
   return btoa(text);
 })"""
 
-KEYS = {'Space': (' ', 32, ' '), 'Escape': ('Escape', 27, None)}
+# Where the picture is and how the page composed it.
+GEOMETRY = """(() => {
+  const canvas = document.getElementById('monitor'), box = canvas.getBoundingClientRect();
+  const inView = id => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth;
+  };
+  return {left: box.left, top: box.top, right: box.right, bottom: box.bottom,
+          canvasWidth: canvas.width, canvasHeight: canvas.height, ratio: devicePixelRatio,
+          viewWidth: innerWidth, viewHeight: innerHeight,
+          boxWidth: document.getElementById('picture-box').clientWidth,
+          boxHeight: document.getElementById('picture-box').clientHeight,
+          sharp: window.vistador.layout.sharp, chooserInView: inView('chooser'),
+          keyBar: getComputedStyle(document.getElementById('key-bar')).display !== 'none',
+          scrollWidth: document.documentElement.scrollWidth};
+})()"""
 
 
 def setUpModule():
     global server, browser, font, work
     work = tempfile.mkdtemp(prefix='vistador-page-test-')
     font = pictures.Font(options.font)
-    server = devtools.SiteServer(options.site)
-    browser = devtools.Browser(width=1600, height=1300)
-    browser.send('Performance.enable')
+    server = devtools.SiteServer(options.site, test_files=work)
+    kind = devtools.Chromium if options.browser == 'chromium' else bidi.Firefox
+    browser = kind(width=WIDTH, height=HEIGHT)
 
 
 def tearDownModule():
@@ -110,6 +132,15 @@ def recorded_frame(base, frame):
     return rows
 
 
+def converted(image, *flags):
+    """The command line's pair of IMAGE: (vga bytes, pal bytes)."""
+    out = os.path.join(work, 'cli-' + '-'.join(flag.strip('-') for flag in flags))
+    status, _ = host(options.convert, *flags, '--force', image, out)
+    if status != 0:
+        raise AssertionError(f'vistador-convert {image} ended with status {status}')
+    return read(out + '.vga'), read(out + '.pal')
+
+
 def png_of_one_colour(width, height):
     """A PNG of width x height grey pixels: small to send, large once decoded."""
     def chunk(kind, body):
@@ -117,6 +148,13 @@ def png_of_one_colour(width, height):
     rows = (b'\x00' + b'\x80' * (width * 3)) * height
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
             chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
+
+
+def photo(name, width=480, height=320):
+    path = os.path.join(work, name)
+    if not os.path.exists(path):
+        subprocess.run([options.make_photo, path, str(width), str(height)], check=True, timeout=120)
+    return path
 
 
 def read(path):
@@ -131,12 +169,25 @@ def write(name, data):
     return path
 
 
+def served(path):
+    return server.url + 'test-files/' + os.path.basename(path)
+
+
 class PageTest(unittest.TestCase):
     def setUp(self):
-        browser.open(server.url)
-        self.wait_for_intro()
+        self.open()
+
+    def tearDown(self):
+        # The next test starts from a page nobody has used: the usual window,
+        # nothing remembered.
+        browser.evaluate('localStorage.clear(), true')
+        browser.set_viewport(WIDTH, HEIGHT)
 
     # ---- helpers ----
+
+    def open(self, url=None):
+        browser.open(url or server.url)
+        self.wait_for_intro()
 
     def state(self, name):
         return browser.evaluate(f'window.vistador.{name}')
@@ -147,12 +198,10 @@ class PageTest(unittest.TestCase):
             condition += f' && window.vistador.runs === {runs}'
         browser.wait_for(condition, 60, 'the program waiting for Space')
 
-    def hold(self, code):
-        # As a person types: the key stays down for a few of the program's frames.
-        key, virtual, text = KEYS[code]
-        browser.key(code, key, virtual, True, text)
-        time.sleep(0.15)
-        browser.key(code, key, virtual, False)
+    def wait_for_zoom(self, frames=10):
+        browser.wait_for(f'window.vistador.framesDrawn() > {frames} || window.vistador.ended', 60,
+                         'the zoom')
+        self.assertFalse(self.state('ended'), 'the zoom ended at once: a key stuck down?')
 
     def canvas(self):
         browser.evaluate(NEXT_DRAWINGS)
@@ -166,35 +215,45 @@ class PageTest(unittest.TestCase):
         return browser.evaluate("document.getElementById('message').textContent")
 
     def drop(self, *paths):
-        for kind in ('dragEnter', 'dragOver', 'drop'):
-            browser.send('Input.dispatchDragEvent', type=kind, x=400, y=400,
-                         data={'items': [], 'files': list(paths), 'dragOperationsMask': 1})
-
-    def choose(self, *paths):
-        document = browser.send('DOM.getDocument')
-        node = browser.send('DOM.querySelector', nodeId=document['root']['nodeId'],
-                            selector='#files')
-        browser.send('DOM.setFileInputFiles', files=list(paths), nodeId=node['nodeId'])
+        browser.drop(paths, served)
 
     def zoom_to_frame(self, frame):
         """Space, then the picture on show right after frame `frame`, held there."""
         browser.evaluate(f'window.vistador.freezeAfter({frame})')
-        self.hold('Space')
+        browser.press('Space')
         browser.wait_for('window.vistador.frozen', 60, f'frame {frame} of the zoom')
         return self.canvas()
 
     def assert_frame(self, canvas, expected, frame):
         rows = canvas.graphics_rows()
         wrong = [line for line in range(400) if rows[line] != expected[line]]
-        self.assertFalse(wrong, f'frame {frame}: {len(wrong)} scan lines differ from the host '
-                                f'core\'s, the first {wrong[:5]}')
+        self.assertFalse(wrong, f'frame {frame} on a {canvas.width} x {canvas.height} canvas: '
+                                f'{len(wrong)} scan lines differ from the host core\'s, the first {wrong[:5]}')
 
     def assert_screen_shows(self, console):
         lines = console.rstrip('\n').split('\n')
         shown = self.canvas().text_rows(font)
         self.assertEqual(shown[:len(lines)], [line.rstrip() for line in lines])
 
-    # ---- tests ----
+    def page_pair(self):
+        pair = browser.evaluate('window.vistador.pairOnShow()')
+        return pair['name'], base64.b64decode(pair['vga']), base64.b64decode(pair['pal'])
+
+    def conversion(self):
+        return tuple(base64.b64decode(browser.evaluate(f'{BASE64}(window.vistador.lastConversion.pair.{kind})'))
+                     for kind in ('vga', 'pal'))
+
+    def scaling(self):
+        return browser.evaluate("document.getElementById('scaling').textContent")
+
+    def choose_scaling(self, name):
+        for _ in range(3):
+            if self.scaling() == f'Pixels: {name}':
+                return
+            browser.click_on('#scaling')
+        self.fail(f'no scaling {name}: {self.scaling()}')
+
+    # ---- the program's run ----
 
     def test_intro_zoom_and_closing_line_as_on_the_host(self):
         _, host_intro = host(options.record, os.path.basename(options.sample), '--frame', '0',
@@ -203,27 +262,37 @@ class PageTest(unittest.TestCase):
         self.assertTrue(host_intro.startswith(console), f'page: {console!r}\nhost: {host_intro!r}')
         self.assertIn('Press Space to continue.', console)
         self.assert_screen_shows(console)
+        self.assertTrue(browser.evaluate("document.getElementById('loading').hidden"),
+                        'the loading sign stays on the intro')
 
         # Waiting for Space the program is halted: nothing wakes it, the page idles.
-        before, start = browser.metrics(), time.monotonic()
         resumes = self.state('resumes')
+        busy, start = browser.main_thread_seconds(), time.monotonic()
         time.sleep(2)
-        busy = browser.metrics()['TaskDuration'] - before['TaskDuration']
         self.assertEqual(self.state('resumes'), resumes, 'the halted program was woken')
-        self.assertLess(busy, 0.5 * (time.monotonic() - start), 'the page was busy while waiting')
+        if busy is not None:
+            busy = browser.main_thread_seconds() - busy
+            self.assertLess(busy, 0.5 * (time.monotonic() - start), 'the page was busy while waiting')
 
         # The cursor blinks meanwhile: the canvas changes in the cursor's cell alone.
-        scale, changed = browser.evaluate(CANVAS_CHANGE)
+        height, changed = browser.evaluate(CANVAS_CHANGE)
         self.assertTrue(changed, 'the cursor did not blink')
-        cells = {(y // scale * 400 // 480) // 16 for y in changed}
+        cells = {(y * 480 // height * 400 // 480) // 16 for y in changed}
         self.assertEqual(len(cells), 1, f'rows of text {sorted(cells)} changed with the blink')
 
+        # Two canvas sizes: filled, then sharp at 640 x 480.
+        self.choose_scaling('fill')
+        scrolled = browser.evaluate('window.scrollY')
         canvas = self.zoom_to_frame(30)
-        self.assertEqual(browser.evaluate('window.scrollY'), 0, 'Space scrolled the page')
-        self.assertTrue(canvas.sharp(), 'the monitor\'s pixels are not equal blocks')
-        self.assert_frame(canvas, recorded_frame(options.sample, 30), 30)
+        self.assertEqual(browser.evaluate('window.scrollY'), scrolled, 'Space scrolled the page')
+        self.assertGreater(canvas.width, 640, 'the filled picture is not larger than 640 x 480')
+        frame_30 = recorded_frame(options.sample, 30)
+        self.assert_frame(canvas, frame_30, 30)
         if options.screenshot:
             browser.screenshot(options.screenshot)
+        self.choose_scaling('sharp')
+        browser.wait_for("document.getElementById('monitor').width === 640", 30, 'the sharp picture')
+        self.assert_frame(self.canvas(), frame_30, 30)
         browser.evaluate('window.vistador.freezeAfter(75)')
         browser.evaluate('window.vistador.unfreeze()')
         browser.wait_for('window.vistador.frozen', 60, 'frame 75 of the zoom')
@@ -231,12 +300,180 @@ class PageTest(unittest.TestCase):
 
         browser.evaluate('window.vistador.freezeAfter(0)')
         browser.evaluate('window.vistador.unfreeze()')
-        self.hold('Escape')
+        # The picture goes on the canvas at most once for each frame the program drew.
+        frames, drawn = self.state('framesDrawn()'), self.state('drawnFrames')
+        time.sleep(1)
+        frames, drawn = self.state('framesDrawn()') - frames, self.state('drawnFrames') - drawn
+        self.assertGreater(frames, 0)
+        self.assertLessEqual(drawn, frames + 1, f'{drawn} canvas updates for {frames} frames')
+        browser.press('Escape')
         browser.wait_for('window.vistador.ended', 60, 'the program\'s end')
         self.assertEqual(self.state('status'), 0)
         console = self.console_text()
         self.assertTrue(console.endswith('Vistador v1.0:Program terminated\n'), console[-200:])
         self.assertEqual(self.canvas().text_rows(font)[0], 'Vistador v1.0:Program terminated')
+
+        # The choice of scaling is remembered.
+        self.open()
+        self.assertEqual(self.scaling(), 'Pixels: sharp')
+        self.assertEqual(browser.evaluate("document.getElementById('monitor').width"), 640)
+
+    # ---- every screen ----
+
+    def test_picture_is_4_3_and_in_view_at_every_size(self):
+        sizes = [(390, 844, 3, True), (844, 390, 3, True), (600, 700, 1, False), (800, 600, 1, False), (1366, 768, 1, False),
+                 (1920, 1080, 1, False)]
+        for width, height, ratio, touch in sizes:
+            with self.subTest(f'{width} x {height} at {ratio}'):
+                browser.set_viewport(width, height, ratio, touch)
+                self.open()
+                browser.evaluate(NEXT_DRAWINGS)
+                g = browser.evaluate(GEOMETRY)
+                shown_width = (g['right'] - g['left']) * ratio
+                shown_height = (g['bottom'] - g['top']) * ratio
+                self.assertLessEqual(abs(shown_width * 3 / 4 - shown_height), 1, f'not 4:3: {g}')
+                self.assertTrue(g['left'] >= 0 and g['top'] >= 0 and g['right'] <= g['viewWidth'] + 0.5 and
+                                g['bottom'] <= g['viewHeight'] + 0.5, f'not all in view: {g}')
+                self.assertLessEqual(g['scrollWidth'], g['viewWidth'], 'the page scrolls sideways')
+                # The largest 4:3 picture the box takes, in device pixels.
+                box_width, box_height = g['boxWidth'] * ratio, g['boxHeight'] * ratio
+                fill = min(box_width, box_height * 4 / 3)
+                if g['sharp']:
+                    self.assertEqual((g['canvasWidth'], g['canvasHeight']), (640, 480))
+                    self.assertAlmostEqual(shown_width / 640, round(shown_width / 640), delta=0.01)
+                    self.assertGreaterEqual(shown_width, fill * 2 / 3 - 1, f'sharp but small: {g}')
+                else:
+                    # Composed at the size shown: the browser does not scale it.
+                    self.assertLessEqual(abs(g['canvasWidth'] - shown_width), 1, f'scaled: {g}')
+                    self.assertGreaterEqual(shown_width, fill - 4, f'not filling the box: {g}')
+                if (width, height) in ((800, 600), (1366, 768)):
+                    self.assertTrue(g['chooserInView'], 'the picture chooser is out of view')
+                if (width, height) == (390, 844) and options.phone_screenshot:
+                    browser.screenshot(options.phone_screenshot)
+                if (width, height) == (1920, 1080):
+                    self.assertTrue(g['sharp'], f'1920 x 1080 takes a whole multiple: {g}')
+                    self.assert_sharp_on_screen(g)
+
+    def assert_sharp_on_screen(self, g):
+        """What the screen shows is the canvas at a whole multiple, in equal blocks."""
+        self.zoom_to_frame(10)
+        shot = os.path.join(work, 'sharp.png')
+        browser.screenshot(shot)
+        _, _, rows = pictures.read_png(shot)
+        factor = round((g['right'] - g['left']) / 640)
+        self.assertGreater(factor, 1)
+        left, top = round(g['left']), round(g['top'])
+        uneven = 0
+        for y in range(0, 480, 7):
+            for x in range(0, 640, 5):
+                block = {rows[top + y * factor + dy][(left + x * factor + dx) * 3:(left + x * factor + dx) * 3 + 3]
+                         for dy in range(factor) for dx in range(factor)}
+                uneven += len(block) > 1
+        self.assertEqual(uneven, 0, f'{uneven} blocks of {factor} x {factor} are not one colour')
+
+    # ---- keys ----
+
+    def test_a_tap_starts_the_zoom_and_the_key_bar_ends_it(self):
+        browser.set_viewport(390, 844, 3, True)
+        self.open()
+        self.assertTrue(browser.evaluate(GEOMETRY)['keyBar'], 'no key bar on a touch screen')
+        browser.tap_on('#picture-box')  # as short as a tap can be
+        self.wait_for_zoom()
+        if 'coarse pointer' in browser.has:
+            # A key typed on a touch screen leaves the key bar there.
+            browser.press('KeyA')
+            self.assertTrue(browser.evaluate(GEOMETRY)['keyBar'], 'the key bar went with a key')
+        browser.tap_on('#key-bar [data-key=Escape]')
+        browser.wait_for('window.vistador.ended', 60, 'the program\'s end')
+        self.assertEqual(self.state('status'), 0)
+
+    def test_the_key_bar_goes_once_a_key_is_typed_on_a_desktop(self):
+        self.assertTrue(browser.evaluate(GEOMETRY)['keyBar'])
+        browser.press('KeyA')
+        browser.wait_for(f"!({GEOMETRY}).keyBar", 10, 'the key bar to go')
+
+    def test_space_and_esc_are_the_programs_whatever_has_the_focus(self):
+        with self.subTest('Tab, Space; Tab, Esc'):
+            browser.press('Tab')
+            self.assertEqual(browser.evaluate('document.activeElement.id'), 'fullscreen')
+            browser.press('Space')
+            self.wait_for_zoom()
+            self.assertFalse(browser.evaluate('!!document.fullscreenElement'), 'Space worked a button')
+            browser.press('Tab')
+            browser.press('Escape')
+            browser.wait_for('window.vistador.ended', 60, 'the program\'s end')
+        with self.subTest('a box clicked, then Space'):
+            self.open()
+            browser.click_on('#dither')
+            self.assertTrue(browser.evaluate("document.getElementById('dither').checked"))
+            browser.wait_for('document.activeElement === document.body', 5, 'the box to give the keyboard back')
+            browser.press('Space')
+            self.wait_for_zoom()
+            self.assertTrue(browser.evaluate("document.getElementById('dither').checked"),
+                            'Space unticked the box')
+        with self.subTest('Enter works the focused box'):
+            self.open()
+            browser.evaluate("document.getElementById('fit').focus()")
+            browser.press('Enter')
+            self.assertTrue(browser.evaluate("document.getElementById('fit').checked"))
+            self.assertEqual(self.state('waitingFor'), 'halt')
+
+    def test_every_key_given_as_down_comes_up(self):
+        # Esc held through the intro would end the zoom before its first frame.
+        # Once the focus moved or the page lost the keyboard, the key's own key-up
+        # comes to a button, or never comes to the page.
+        cases = [
+            ('on key-up', lambda: None, 1),
+            ('when the focus moves to a button', lambda: browser.press('Tab'), 0),
+            ('when the page loses the keyboard', lambda: browser.evaluate("window.dispatchEvent(new Event('blur'))"), 0),
+        ]
+        for name, meanwhile, still_held in cases:
+            with self.subTest(name):
+                self.open()
+                browser.key('Escape', True)
+                self.assertEqual(self.state('heldKeys'), 1)
+                meanwhile()
+                self.assertEqual(self.state('heldKeys'), still_held)
+                browser.key('Escape', False)
+                self.assertEqual(self.state('heldKeys'), 0)
+                browser.press('Space')
+                self.wait_for_zoom()
+
+    def test_the_browsers_keys_stay_the_browsers(self):
+        browser.evaluate("""(() => {
+          window.seen = [];
+          window.addEventListener('keydown', event => window.seen.push([event.code, event.defaultPrevented]));
+          return true;
+        })()""")
+        for code, modifiers in [('F2', ()), ('Tab', ()), ('KeyA', ('ControlLeft',))]:
+            with self.subTest(code):
+                browser.key(code, True, modifiers)
+                seen = browser.evaluate('window.seen')
+                self.assertIn([code, False], seen, f'the page took {code} from the browser: {seen}')
+                self.assertEqual(self.state('heldKeys'), len(modifiers), f'{code} went to the program')
+                browser.key(code, False, modifiers)
+                self.assertEqual(self.state('heldKeys'), 0)
+
+    def test_in_full_screen_esc_reaches_the_program(self):
+        browser.click_on('#fullscreen')
+        try:
+            browser.wait_for('!!document.fullscreenElement', 10, 'full screen')
+        except TimeoutError:
+            # Headless Firefox answers a trusted click's request with fullscreenerror.
+            self.skipTest(f'headless {browser.name} gives the page no full screen')
+        browser.press('Space')
+        self.wait_for_zoom()
+        if 'keyboard lock' in browser.has:
+            browser.wait_for('!!document.fullscreenElement', 10, 'full screen, still')
+            browser.press('Escape')
+        else:
+            # Esc is the browser's in full screen here: the key bar's Esc is the program's.
+            self.assertTrue(browser.evaluate(GEOMETRY)['keyBar'], 'no Esc on screen in full screen')
+            browser.click_on('#key-bar [data-key=Escape]')
+        browser.wait_for('window.vistador.ended', 60, 'the program\'s end')
+        self.assertEqual(self.state('status'), 0)
+
+    # ---- own pictures ----
 
     def test_dropped_pair_runs_as_if_typed(self):
         # The sample's picture under colours of its own: another picture to the eye.
@@ -253,9 +490,9 @@ class PageTest(unittest.TestCase):
         shutil.copy(options.sample + '.pal', os.path.join(work, 'short.pal'))
         status, expected = host(options.record, 'short', cwd=work)
         self.assertEqual(status, 100)
-        self.choose(os.path.join(work, 'short.vga'), os.path.join(work, 'short.pal'))
+        browser.choose('#files', [os.path.join(work, 'short.vga'), os.path.join(work, 'short.pal')])
         self.wait_for_intro(runs=2)
-        self.hold('Space')
+        browser.press('Space')
         browser.wait_for('window.vistador.ended', 60, 'the program\'s end')
         self.assertEqual(self.state('status'), 100)
         console = self.console_text()
@@ -271,27 +508,115 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.console_text(), expected)
         self.assertIn('alone.pal', expected)
 
-    def test_dropped_photograph_is_converted_as_on_the_command_line_and_zoomed(self):
-        photo = os.path.join(work, 'lake.png')
-        subprocess.run([options.make_photo, photo, '480', '320'], check=True, timeout=120)
-        status, _ = host(options.convert, photo, os.path.join(work, 'lake'))
-        self.assertEqual(status, 0)
-        self.drop(photo)
+    def test_a_photograph_and_each_option_as_on_the_command_line(self):
+        # A long name: the program's is its first 8 letters, as on DOS.
+        path = photo('lake-at-dawn.png')
+        self.drop(path)
         self.wait_for_intro(runs=2)
-        self.assertIn('Filename:lake.vga', self.console_text())
-        for kind in ('vga', 'pal'):
-            page = base64.b64decode(browser.evaluate(
-                f'{BASE64}(window.vistador.lastConversion.pair.{kind})'))
-            self.assertEqual(page, read(os.path.join(work, f'lake.{kind}')),
-                             f'the page\'s lake.{kind} is not the command line\'s')
+        self.assertIn('Filename:lake-at-.vga', self.console_text())
+        self.assertEqual(self.conversion(), converted(path), 'the page\'s pair is not the command line\'s')
         self.assertFalse(browser.evaluate("document.getElementById('converted').hidden"))
-        self.assertEqual(browser.evaluate("document.getElementById('download-pal').download"), 'lake.pal')
+        self.assertEqual(browser.evaluate("document.getElementById('download-pal').download"), 'lake-at-.pal')
         self.zoom_to_frame(5)
         self.assertEqual(browser.evaluate('window.vistador.videoMode()'), 0x13)
+        # Each box ticked converts the same image again.
+        runs = 2
+        for box, flags in [('fit', ['--fit']), ('tile', ['--tile']), ('dither', ['--dither', 'floyd-steinberg'])]:
+            with self.subTest(box):
+                for _ in range(2):  # ticked, then unticked for the next
+                    browser.click_on(f'#{box}')
+                    runs += 1
+                    self.wait_for_intro(runs=runs)
+                    if browser.evaluate(f"document.getElementById('{box}').checked"):
+                        self.assertEqual(self.conversion(), converted(path, *flags), f'--{box}')
+
+    def test_translucent_pngs_and_a_jpeg_pair_as_on_the_command_line(self):
+        rng = random.Random(15)
+        width, height = 96, 64
+        alphas = [0, 1, 2, 7, 64, 128, 200, 254, 255]
+
+        def pixels(make):
+            return [[make(x, y) for x in range(width)] for y in range(height)]
+        palette = [rng.randrange(256) for _ in range(16 * 3)]
+        cases = [
+            ('rgba8.png', dict(colour_type=6, depth=8, samples=pixels(
+                lambda x, y: (rng.randrange(256), rng.randrange(256), rng.randrange(256), rng.choice(alphas))))),
+            ('palette4.png', dict(colour_type=3, depth=4, palette=palette, transparency=alphas,
+                                  samples=pixels(lambda x, y: ((x // 6 + y // 4) % 16,)))),
+            ('grey-alpha16-interlaced.png', dict(colour_type=4, depth=16, interlaced=True, samples=pixels(
+                lambda x, y: (x * 683 % 65536, min(65535, rng.choice(alphas) * 257 + rng.randrange(2)))))),
+            ('rgb16-keyed.png', dict(colour_type=2, depth=16, transparency=[0, 0, 0x12, 0x34, 0, 0], samples=pixels(
+                lambda x, y: (0, 0x1234, 0) if (x + y) % 5 == 0 else (x * 600, y * 900, rng.randrange(65536))))),
+        ]
+        jpeg = os.path.join(work, 'photo.jpg')
+        subprocess.run(['/usr/bin/python3', '-c', f'from PIL import Image; '
+                        f'Image.open({photo("for-jpeg.png")!r}).convert("RGB").save({jpeg!r}, quality=85)'],
+                       check=True, timeout=60)
+        cases.append(('photo.jpg', None))
+        runs = 1
+        for name, png in cases:
+            with self.subTest(name):
+                path = os.path.join(work, name)
+                if png is not None:
+                    pictures.write_png(path, width, height, **png)
+                self.drop(path)
+                runs += 1
+                self.wait_for_intro(runs=runs)
+                self.assertEqual(self.conversion(), converted(path), 'the page\'s pair is not the command line\'s')
+
+    def test_the_last_choice_wins(self):
+        big = os.path.join(work, 'big.jpg')
+        if not os.path.exists(big):
+            subprocess.run(['/usr/bin/python3', '-c', f'''
+from PIL import Image
+import random
+random.seed(4)
+Image.effect_noise((4000, 4000), 60).convert('RGB').save({big!r}, quality=92)
+'''], check=True, timeout=120)
+        small = photo('small.png', 240, 160)
+        expected = converted(small)
+        cases = [
+            ('a small image dropped after a big one', lambda: None, 'Filename:small.vga'),
+            ('the sample run during a conversion', lambda: browser.click_on('#restart'), 'Filename:jupiter.vga'),
+        ]
+        for name, then, filename in cases:
+            with self.subTest(name):
+                self.open()
+                if filename == 'Filename:small.vga':
+                    browser.drop_in_page([[(served(big), 'big.jpg')], [(served(small), 'small.png')]], 150)
+                else:
+                    browser.drop_in_page([[(served(big), 'big.jpg')]])
+                    time.sleep(0.15)
+                    then()
+                browser.wait_for(f"window.vistador.consoleText.includes('{filename}')", 60, filename)
+                time.sleep(3)  # longer than the big one takes
+                self.assertIn(filename, self.console_text())
+                self.assertNotIn('big', self.message())
+                if filename == 'Filename:small.vga':
+                    self.assertEqual(self.conversion(), expected)
+                    self.assertEqual(browser.evaluate("document.getElementById('download-vga').download"),
+                                     'small.vga')
+                    preview = browser.evaluate(f"""{BASE64}(document.getElementById('preview').getContext('2d')
+                        .getImageData(0, 0, 256, 256).data)""")
+                    shown = base64.b64decode(preview)
+                    made = base64.b64decode(browser.evaluate(f'{BASE64}(window.vistador.lastConversion.pair.preview)'))
+                    self.assertEqual(shown[0:3] + shown[4 * 1000:4 * 1000 + 3], made[0:3] + made[3 * 1000:3 * 1000 + 3])
+
+    def test_files_not_used_are_named(self):
+        picture = write('named.vga', read(options.sample + '.vga'))
+        palette = write('named.pal', read(options.sample + '.pal'))
+        first, second = photo('first.png', 120, 80), photo('second.png', 100, 80)
+        cases = [([first, second], 'second.png'), ([picture, palette, first], 'first.png')]
+        for runs, (paths, ignored) in enumerate(cases, start=2):
+            with self.subTest(ignored):
+                self.drop(*paths)
+                self.wait_for_intro(runs=runs)
+                self.assertIn(ignored, self.message())
 
     def test_bad_input_gets_a_message_and_the_page_goes_on(self):
         cases = [
             ('broken.png', b'\x89PNG\r\n\x1a\n' + b'not really' * 50, 'not an image'),
+            ('broken.jpg', b'\xff\xd8\xff\xe0' + b'not really' * 50, 'not an image'),
             ('huge.png', png_of_one_colour(5000, 4000), 'too large'),
         ]
         for name, data, words in cases:
@@ -304,6 +629,72 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(self.state('runs'), 1)
                 self.assertEqual(self.state('waitingFor'), 'halt')
 
+    # ---- share, load, offline ----
+
+    def test_a_shared_link_runs_the_same_pair(self):
+        path = photo('link.png')
+        self.drop(path)
+        self.wait_for_intro(runs=2)
+        browser.click_on('#share')
+        link = browser.wait_for('window.vistador.lastLink', 30, 'the link')
+        self.assertIn('#name=link&pair=', link)
+        browser.open('about:blank')
+        self.open(link)
+        self.assertIn('Filename:link.vga', self.console_text())
+        self.assertEqual(self.page_pair()[1:], converted(path), 'the link\'s pair is not the picture\'s')
+
+        fragment = link[link.index('#'):]
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        one_byte_short = packer.compress(b''.join(converted(path))[:-1]) + packer.flush()
+        whole_but_short = '#name=link&pair=' + base64.urlsafe_b64encode(one_byte_short).decode().rstrip('=')
+        for name, damaged in [('cut short', fragment[:-40]), ('a stray character', fragment[:-10] + '*' + fragment[-9:]),
+                              ('a pair one byte short', whole_but_short)]:
+            with self.subTest(name):
+                runs = self.state('runs')
+                browser.evaluate(f'location.hash = {json.dumps(damaged)}')
+                self.wait_for_intro(runs=runs + 1)
+                self.assertIn('damaged', self.message())
+                self.assertIn('Filename:jupiter.vga', self.console_text())
+
+    def test_a_module_that_fails_to_load_is_named(self):
+        broken = devtools.SiteServer(options.site, missing={'vistador.wasm'})
+        try:
+            browser.open(broken.url)
+            browser.wait_for("document.getElementById('loading').classList.contains('problem')", 30, 'the problem')
+            text = browser.evaluate("document.getElementById('loading').textContent")
+            self.assertIn('could not load the program', text)
+            self.assertIn('vistador.wasm', text)
+        finally:
+            broken.close()
+
+    def test_after_one_visit_it_runs_offline_and_updates_itself(self):
+        site = os.path.join(work, 'site')
+        shutil.rmtree(site, ignore_errors=True)
+        shutil.copytree(options.site, site)
+        own = devtools.SiteServer(site)
+        port = own.server.server_address[1]
+        try:
+            self.open(own.url)
+            browser.wait_for('navigator.serviceWorker.ready.then(() => true)', 30, 'the service worker')
+            # The site changes: a new build, a new cache's name.
+            with open(os.path.join(site, 'vistador.css'), 'a') as file:
+                file.write('\n/* a later build */\n')
+            worker = read(os.path.join(site, 'sw.js')).decode()
+            write_worker = worker.replace("const CACHE = 'vistador-", "const CACHE = 'vistador-later")
+            with open(os.path.join(site, 'sw.js'), 'w') as file:
+                file.write(write_worker)
+            self.open(own.url)
+            browser.wait_for("caches.keys().then(names => names.length === 1 && names[0].startsWith('vistador-later'))",
+                             30, 'the later build\'s cache alone')
+            self.open(own.url)
+            self.assertIn('a later build', browser.evaluate("fetch('vistador.css').then(r => r.text())"))
+        finally:
+            own.close()
+        # The server is gone: the page still opens, and runs.
+        self.open(f'http://127.0.0.1:{port}/')
+        browser.press('Space')
+        self.wait_for_zoom()
+
     def test_opened_as_a_file_it_says_it_must_be_served(self):
         browser.open('file://' + os.path.abspath(os.path.join(options.site, 'index.html')))
         browser.wait_for("document.getElementById('message').textContent !== ''", 60, 'the message')
@@ -314,11 +705,13 @@ class PageTest(unittest.TestCase):
 def main():
     global options
     parser = argparse.ArgumentParser()
+    parser.add_argument('--browser', choices=['chromium', 'firefox'], default='chromium')
     for name in ('site', 'record', 'convert', 'make-photo', 'font', 'sample'):
         parser.add_argument('--' + name, required=True)
     parser.add_argument('--screenshot')
+    parser.add_argument('--phone-screenshot')
     options, rest = parser.parse_known_args()
-    for name in ('site', 'record', 'convert', 'make_photo', 'font', 'sample', 'screenshot'):
+    for name in ('site', 'record', 'convert', 'make_photo', 'font', 'sample', 'screenshot', 'phone_screenshot'):
         if getattr(options, name):
             setattr(options, name, os.path.abspath(getattr(options, name)))
     if not os.path.exists(os.path.join(options.site, 'vistador.wasm')):

@@ -1,6 +1,6 @@
-"""What the page's test reads off pictures: the recorder's PNG frames, the
-monitor's canvas back to the adapter's 400 scan lines, and the text screen's
-characters by the project's 8 x 16 font."""
+"""What the page's test reads off pictures and writes for it: the recorder's PNG
+frames, the monitor's canvas back to the adapter's 400 scan lines, the text
+screen's characters by the project's 8 x 16 font, and PNGs of every kind."""
 
 import re
 import struct
@@ -57,32 +57,21 @@ def read_png(path):
 
 
 class Canvas:
-    """The monitor's canvas as the page drew it: RGBA bytes, a whole multiple of 640 x 480."""
+    """The monitor's canvas as the page drew it: RGBA bytes, 640 x 480 or larger,
+    each pixel the nearest of the 640 x 480 picture's: picture column c shows
+    first at canvas column ceil(c * width / 640), and so for rows."""
 
     def __init__(self, width, height, rgba):
         self.width, self.height, self.rgba = width, height, rgba
-        self.scale = width // MONITOR_WIDTH
-        if width != MONITOR_WIDTH * self.scale or height != MONITOR_HEIGHT * self.scale:
-            raise ValueError(f'the canvas is {width} x {height}, not a multiple of 640 x 480')
+        if width < MONITOR_WIDTH or height < MONITOR_HEIGHT:
+            raise ValueError(f'the canvas is {width} x {height}, smaller than 640 x 480')
+        self.columns = [-(-x * width // MONITOR_WIDTH) for x in range(MONITOR_WIDTH)]
+        self.rows = [-(-y * height // MONITOR_HEIGHT) for y in range(MONITOR_HEIGHT)]
 
     def pixel(self, x, y):
-        """The monitor's pixel (x, y) of 640 x 480 as RGB: the top left device pixel of its block."""
-        at = ((y * self.scale) * self.width + x * self.scale) * 4
+        """The monitor's pixel (x, y) of 640 x 480 as RGB."""
+        at = (self.rows[y] * self.width + self.columns[x]) * 4
         return self.rgba[at:at + 3]
-
-    def sharp(self):
-        """True when every block of scale x scale device pixels is one colour."""
-        if self.scale == 1:
-            return True
-        for y in range(0, MONITOR_HEIGHT, 7):
-            for x in range(0, MONITOR_WIDTH, 5):
-                colour = self.pixel(x, y)
-                for dy in range(self.scale):
-                    for dx in range(self.scale):
-                        at = ((y * self.scale + dy) * self.width + x * self.scale + dx) * 4
-                        if self.rgba[at:at + 3] != colour:
-                            return False
-        return True
 
     @staticmethod
     def row_of_scan_line(line):
@@ -133,3 +122,42 @@ class Font:
         best = min(range(32, 127), key=lambda code: sum(
             bin(self.glyphs[code][i] ^ cell[i]).count('1') for i in lines))
         return chr(best)
+
+
+def write_png(path, width, height, colour_type, depth, samples, palette=None, transparency=None,
+              interlaced=False):
+    """A PNG of `samples` (a list per row of the pixels' sample values, at
+    `depth` bits), Adam7-interlaced if asked."""
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
+
+    def packed(row):
+        values = [v for pixel in row for v in pixel]
+        if depth == 16:
+            return b''.join(struct.pack('>H', v) for v in values)
+        if depth == 8:
+            return bytes(values)
+        bits = ''.join(format(v, f'0{depth}b') for v in values)
+        bits += '0' * (-len(bits) % 8)
+        return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+
+    passes = ([(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+               (0, 1, 1, 2)] if interlaced else [(0, 0, 1, 1)])
+    raw = b''
+    for x0, y0, dx, dy in passes:
+        for y in range(y0, height, dy):
+            row = [samples[y][x] for x in range(x0, width, dx)]
+            if row:
+                raw += b'\x00' + packed(row)
+    assert all(len(pixel) == channels for row in samples for pixel in row)
+
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, depth, colour_type,
+                                                              0, 0, 1 if interlaced else 0))
+    if palette is not None:
+        data += chunk(b'PLTE', bytes(palette))
+    if transparency is not None:
+        data += chunk(b'tRNS', bytes(transparency))
+    data += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
+    with open(path, 'wb') as file:
+        file.write(data)

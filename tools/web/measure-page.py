@@ -1,28 +1,119 @@
 #!/usr/bin/python3
-"""The page's figures, in Debian's headless Chromium on the built site (make web):
-the modules' and the site's sizes, the time from loading the page to its intro on
-the canvas, the zoom's frames a second, and the browser's main-thread time a
-second while waiting for Space and while zooming.
+"""The page's figures, in Debian's headless Chromium and Firefox ESR on the built
+site (make web): the modules' and the site's sizes; in each browser the time from
+loading the page to its intro on the canvas, the zoom's frames a second and the
+canvas's updates a second, the page's own work a second (the program and the
+monitor's drawings, timed by the page) while waiting for Space and while zooming
+at 640 x 480 and at the fill size of a 1920 x 1080 window, and in Chromium the
+whole main thread's busy time too; and the share link's length for the sample
+and three photographs (scikit-image's, when installed).
 
   measure-page.py [SITE]     (default build/web; make measure-web)
 """
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'web'))
+import bidi  # noqa: E402
 import devtools  # noqa: E402
 
 ZOOM_SECONDS = 10
 IDLE_SECONDS = 5
 LOADS = 5
+PHOTOGRAPHS = ['astronaut.png', 'chelsea.png', 'coffee.png']
+PHOTOGRAPH_FOLDER = '/usr/lib/python3/dist-packages/skimage/data'
 
 
 def kilobytes(size):
     return f'{size / 1024:.1f} KB ({size:,} bytes)'
+
+
+def intro(browser, url):
+    browser.open(url)
+    browser.wait_for('window.vistador && window.vistador.introDrawnAt !== null', 60, 'the intro')
+
+
+def busy_a_second(browser, seconds):
+    """(the page's own work, the whole main thread's or None) in ms a second."""
+    page, thread, start = browser.evaluate('window.vistador.busy'), browser.main_thread_seconds(), time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - start
+    page = (browser.evaluate('window.vistador.busy') - page) / elapsed
+    thread = None if thread is None else 1000 * (browser.main_thread_seconds() - thread) / elapsed
+    return page, thread
+
+
+def show_busy(what, page, thread):
+    whole = f', main thread {thread:.0f} ms' if thread is not None else ''
+    print(f'  {what}: the page\'s own work {page:.1f} ms a second{whole}')
+
+
+def zoom(browser, url, width, height, scaling):
+    browser.set_viewport(width, height)
+    browser.open(url)
+    browser.evaluate(f"localStorage.setItem('vistador.scaling', '{scaling}'), true")
+    intro(browser, url)
+    browser.press('Space')
+    browser.wait_for('window.vistador.framesDrawn() > 20', 60, 'the zoom')
+    frames, drawn = browser.evaluate('window.vistador.framesDrawn()'), browser.evaluate('window.vistador.drawnFrames')
+    start = time.monotonic()
+    page, thread = busy_a_second(browser, ZOOM_SECONDS)
+    elapsed = time.monotonic() - start
+    frames = (browser.evaluate('window.vistador.framesDrawn()') - frames) / elapsed
+    drawn = (browser.evaluate('window.vistador.drawnFrames') - drawn) / elapsed
+    layout = browser.evaluate('window.vistador.layout')
+    shown = f"{layout['cssWidth']:.0f} x {layout['cssHeight']:.0f}"
+    print(f'  zoom in a {width} x {height} window, {scaling}: canvas {layout["width"]} x {layout["height"]} '
+          f'shown at {shown}; {frames:.1f} frames a second drawn by the program, {drawn:.1f} canvas updates')
+    show_busy('  zooming', page, thread)
+    browser.evaluate("localStorage.clear(), true")
+
+
+def link_length(browser, served, path):
+    if path is not None:
+        runs = browser.evaluate('window.vistador.runs')
+        browser.drop_in_page([[(served(path), os.path.basename(path))]])
+        browser.wait_for(f"window.vistador.runs > {runs} && window.vistador.waitingFor === 'halt'", 120,
+                         f'{path} converted')
+    browser.evaluate('window.vistador.lastLink = null')
+    browser.click_on('#share')
+    return len(browser.wait_for('window.vistador.lastLink', 30, 'the link'))
+
+
+def measure(kind, site, photos):
+    server = devtools.SiteServer(site, test_files=photos)
+    served = lambda path: server.url + 'test-files/' + os.path.basename(path)  # noqa: E731
+    browser = kind(width=1600, height=1300)
+    try:
+        print(f'{browser.name}:')
+        loads = []
+        for _ in range(LOADS):
+            intro(browser, server.url)
+            loads.append(browser.evaluate('window.vistador.introDrawnAt'))
+        loads.sort()
+        print(f'  page load to the intro on the canvas: median {loads[len(loads) // 2]:.0f} ms '
+              f'(of {LOADS} loads, {loads[0]:.0f} to {loads[-1]:.0f} ms)')
+        show_busy('waiting for Space', *busy_a_second(browser, IDLE_SECONDS))
+        zoom(browser, server.url, 1366, 768, 'sharp')
+        zoom(browser, server.url, 1920, 1080, 'fill')
+        zoom(browser, server.url, 1920, 1080, 'automatic')
+
+        browser.set_viewport(1600, 1300)
+        intro(browser, server.url)
+        lengths = [('the sample', link_length(browser, served, None))]
+        for name in sorted(os.listdir(photos)):
+            lengths.append((name, link_length(browser, served, os.path.join(photos, name))))
+        for name, length in lengths:
+            print(f'  share link for {name}: {length:,} characters')
+    finally:
+        browser.close()
+        server.close()
 
 
 def main():
@@ -40,48 +131,17 @@ def main():
                        check=True)
         print(f'vistador.wasm without asyncify: {kilobytes(os.path.getsize(plain))}')
 
-    server = devtools.SiteServer(site)
-    browser = devtools.Browser(width=1600, height=1300)
+    photos = tempfile.mkdtemp(prefix='vistador-measure-')
     try:
-        browser.send('Performance.enable')
-        print('browser:', browser.send('Browser.getVersion')['product'])
-        print('JSPI (WebAssembly.Suspending) in this browser:',
-              browser.evaluate("typeof WebAssembly.Suspending === 'function'"))
-        loads = []
-        for _ in range(LOADS):
-            browser.open(server.url)
-            browser.wait_for('window.vistador && window.vistador.introDrawnAt !== null', 60, 'the intro')
-            loads.append(browser.evaluate('window.vistador.introDrawnAt'))
-        loads.sort()
-        print(f'page load to the intro on the canvas: median {loads[len(loads) // 2]:.0f} ms '
-              f'(of {LOADS} loads, {loads[0]:.0f} to {loads[-1]:.0f} ms)')
-
-        before, start = browser.metrics(), time.monotonic()
-        time.sleep(IDLE_SECONDS)
-        busy = browser.metrics()['TaskDuration'] - before['TaskDuration']
-        print(f'waiting for Space: main thread busy {1000 * busy / (time.monotonic() - start):.1f} ms a second')
-
-        browser.key('Space', ' ', 32, True, ' ')
-        time.sleep(0.15)
-        browser.key('Space', ' ', 32, False)
-        browser.wait_for('window.vistador.framesDrawn() > 20', 60, 'the zoom')
-        before, start = browser.metrics(), time.monotonic()
-        frames = browser.evaluate('window.vistador.framesDrawn()')
-        drawn = browser.evaluate('window.vistador.drawnFrames')
-        time.sleep(ZOOM_SECONDS)
-        elapsed = time.monotonic() - start
-        after = browser.metrics()
-        frames = browser.evaluate('window.vistador.framesDrawn()') - frames
-        drawn = browser.evaluate('window.vistador.drawnFrames') - drawn
-        width = browser.evaluate("document.getElementById('monitor').width")
-        print(f'zoom: {frames / elapsed:.1f} frames a second drawn by the program, '
-              f'{drawn / elapsed:.1f} canvas updates a second, '
-              f'canvas {width} px wide')
-        print(f'zoom: main thread busy {1000 * (after["TaskDuration"] - before["TaskDuration"]) / elapsed:.0f} ms '
-              f'a second (script {1000 * (after["ScriptDuration"] - before["ScriptDuration"]) / elapsed:.0f} ms)')
+        for name in PHOTOGRAPHS:
+            if os.path.exists(os.path.join(PHOTOGRAPH_FOLDER, name)):
+                shutil.copy(os.path.join(PHOTOGRAPH_FOLDER, name), photos)
+        if not os.listdir(photos):
+            print(f'(no photographs in {PHOTOGRAPH_FOLDER}: scripts/install-deps.sh measure/web installs them)')
+        for kind in (devtools.Chromium, bidi.Firefox):
+            measure(kind, site, photos)
     finally:
-        browser.close()
-        server.close()
+        shutil.rmtree(photos, ignore_errors=True)
 
 
 if __name__ == '__main__':

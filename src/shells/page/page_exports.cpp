@@ -1,5 +1,5 @@
-// What the page's script calls: a run of the program, the monitor's picture at a
-// whole multiple of 640 x 480, the keyboard, and a frame counter with a hold for
+// What the page's script calls: a run of the program, the monitor's picture at
+// the canvas's size, the keyboard, and a frame counter with a hold for
 // tests. The script calls these while the program waits; they run as the shell's
 // work, as a shell's own thread would on the host.
 #include <cstdint>
@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int kLargestScale = 6;
+// The largest canvas composed: a 4K screen's 4:3 picture and more.
+constexpr int kLargestSide = 4096;
 
 char textBuffer[4096];
 std::vector<std::string> arguments;
@@ -36,14 +37,15 @@ alignas(8) SuspendedStack suspendedStack;
 // changed since the last call.
 monitor::ScreenTracker tracker;
 std::vector<uint32_t> shown;
-int shownScale;
+int shownWidth, shownHeight;
 
 // What one drawing gives the script, read from the module's memory in one go:
 // the canvas's RGBA pixels and the runs of rows that changed, top to bottom.
 struct Drawing {
   uint32_t pixels;  // the address of the canvas's top left pixel
   int32_t width, height;
-  int32_t runs;  // 0: nothing changed
+  int32_t runs;          // 0: nothing changed
+  uint32_t framesDrawn;  // the zoom's frames drawn so far
   int32_t firstRow[monitor::Changes::kMost];
   int32_t rowCount[monitor::Changes::kMost];
 };
@@ -88,17 +90,20 @@ PAGE_EXPORT("vistador_continue") void vistadorContinue() {
   pc::runProgram(pc::kVistador, arguments);
 }
 
-// The monitor's picture, `scale` times 640 x 480, as the canvas's RGBA bytes,
-// with only the rows that changed since the last call composed (all of them after
-// a change of scale).
-PAGE_EXPORT("vistador_monitor") const Drawing* vistadorMonitor(int scale, int cursorShown) {
+// The monitor's picture at `width` x `height` pixels (each the nearest of the
+// 640 x 480 picture's) as the canvas's RGBA bytes, with only the rows that
+// changed since the last call composed (all of them after a change of size).
+PAGE_EXPORT("vistador_monitor")
+const Drawing* vistadorMonitor(int width, int height, int cursorShown) {
   pc::ShellWork shellWork;
-  if (scale < 1) scale = 1;
-  if (scale > kLargestScale) scale = kLargestScale;
-  const int width = monitor::kWidth * scale, height = monitor::kHeight * scale;
-  if (scale != shownScale) {
+  width = width < 1 ? 1 : width > kLargestSide ? kLargestSide : width;
+  height = height < 1 ? 1 : height > kLargestSide ? kLargestSide : height;
+  if (width != shownWidth || height != shownHeight) {
     shown.resize(static_cast<size_t>(width) * height);
-    shownScale = scale;
+    shownWidth = width;
+    shownHeight = height;
+    // The tracker notices a new height by itself, not a new width alone.
+    tracker.forget();
   }
   monitor::Changes changes = tracker.look(height, cursorShown != 0);
   for (int i = 0; i < changes.count; ++i) {
@@ -111,8 +116,12 @@ PAGE_EXPORT("vistador_monitor") const Drawing* vistadorMonitor(int scale, int cu
   drawing.width = width;
   drawing.height = height;
   drawing.runs = changes.count;
+  drawing.framesDrawn = watcher.framesDrawn();
   return &drawing;
 }
+
+// How many runs of rows a drawing holds at most (the length of its two lists).
+PAGE_EXPORT("vistador_drawing_runs") int vistadorDrawingRuns() { return monitor::Changes::kMost; }
 
 PAGE_EXPORT("vistador_key_count") int vistadorKeyCount() { return kKeyboardKeyCount; }
 PAGE_EXPORT("vistador_key_code") const char* vistadorKeyCode(int key) {

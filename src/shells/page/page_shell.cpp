@@ -5,9 +5,10 @@
 
 namespace pc::shell {
 namespace {
-// Rests shorter than the browser's own timer step are kept for the next check-in:
-// the processor's clock asks again with the debt added, so the pace holds.
-constexpr double kShortestPause = 0.004;
+// Rests shorter than this are kept for the next check-in: the processor's clock
+// asks again with the debt added, so the pace holds. Each rest is a task of the
+// browser's; at 10 ms the zoom rests about 85 times a second, not 156 (4 ms).
+constexpr double kShortestPause = 0.010;
 }  // namespace
 
 int runToExit(void (*program)()) {

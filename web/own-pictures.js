@@ -1,0 +1,123 @@
+// The user's own files: which of those chosen or dropped the page takes (one
+// pair, or one image), an image's pixels, and the converter's module that makes
+// a pair of them (vistador-convert's own work after decoding).
+
+import {decodePng, isPng, PngError} from './png-pixels.js';
+import {PALETTE_BYTES, PICTURE_BYTES} from './share-link.js';
+
+const LARGEST_IMAGE_PIXELS = 16e6;
+const LARGEST_IMAGE_SIDE = 16384;
+export const LARGEST_FILE_BYTES = 64 << 20;
+
+export function baseOf(name) {
+  return name.replace(/\.[^.]*$/, '');
+}
+
+// A name the program can take on DOS: up to 8 letters, digits, '_' and '-'.
+export function dosName(name) {
+  return baseOf(name).replace(/[^A-Za-z0-9_-]/g, '_').slice(0, 8) || 'picture';
+}
+
+// What the page does with these files: {pair: [files] | null, image: file |
+// null, ignored: [names]}. A pair is a .vga and its .pal, by the base name of
+// the picture (or of the palette when it came alone); else the first image.
+export function sortFiles(files) {
+  const pairFiles = files.filter(file => /\.(vga|pal)$/i.test(file.name));
+  if (pairFiles.length > 0) {
+    const picture = pairFiles.find(file => /\.vga$/i.test(file.name)) || pairFiles[0];
+    const base = baseOf(picture.name);
+    const pair = [], ignored = [];
+    for (const file of files) {
+      const partner = pairFiles.includes(file) && baseOf(file.name) === base &&
+                      !pair.some(taken => taken.name.toLowerCase() === file.name.toLowerCase());
+      (partner ? pair : ignored).push(file);
+    }
+    return {pair, image: null, ignored: ignored.map(file => file.name)};
+  }
+  return {pair: null, image: files[0] || null, ignored: files.slice(1).map(file => file.name)};
+}
+
+function checkSize(name, width, height) {
+  if (width * height > LARGEST_IMAGE_PIXELS || width > LARGEST_IMAGE_SIDE || height > LARGEST_IMAGE_SIDE)
+    throw new Error(`${name} is too large (${width} × ${height}); the page takes images up to ` +
+                    `${LARGEST_IMAGE_PIXELS / 1e6} million pixels.`);
+}
+
+function unreadable(name) {
+  return new Error(`${name} is not an image the browser can read: not an image, a damaged one, ` +
+                   'or one too large to decode.');
+}
+
+// The image's pixels, {width, height, data} in straight RGBA: a PNG's from its
+// own bytes, any other image's through the browser's decoder without colour
+// management (its pixels opaque, or premultiplied where they are not).
+export async function decodeImage(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (isPng(bytes)) {
+    try {
+      return await decodePng(bytes, (width, height) => checkSize(file.name, width, height));
+    } catch (error) {
+      throw error instanceof PngError ? unreadable(file.name) : error;
+    }
+  }
+  let bitmap;
+  try {
+    bitmap = await createImageBitmap(new Blob([bytes]), {colorSpaceConversion: 'none'});
+  } catch (error) {
+    throw unreadable(file.name);
+  }
+  try {
+    checkSize(file.name, bitmap.width, bitmap.height);
+    const canvas = document.createElement('canvas');
+    canvas.width = bitmap.width;
+    canvas.height = bitmap.height;
+    const context = canvas.getContext('2d', {willReadFrequently: true});
+    context.drawImage(bitmap, 0, 0);
+    return context.getImageData(0, 0, bitmap.width, bitmap.height);
+  } finally {
+    bitmap.close();
+  }
+}
+
+const CONVERT = {FIT: 1, TILE: 2, DITHER: 4, PREVIEW_BYTES: 256 * 256 * 3, TOO_LARGE: -2};
+
+// The converter's module, compiled the first time an image comes; a fresh
+// instance for each image.
+export class Converter {
+  constructor(fetchBytes) {
+    this.fetchBytes = fetchBytes;
+    this.module = null;
+  }
+
+  static flags({fit, tile, dither}) {
+    return (fit ? CONVERT.FIT : 0) | (tile ? CONVERT.TILE : 0) | (dither ? CONVERT.DITHER : 0);
+  }
+
+  // {vga, pal, preview}: the two files' bytes and the 256 x 256 RGB preview.
+  async convert(image, flags) {
+    if (this.module === null) this.module = await WebAssembly.compile(await this.fetchBytes('vistador-convert.wasm'));
+    let exports;
+    try {
+      exports = (await WebAssembly.instantiate(this.module, {})).exports;
+      exports._initialize();
+    } catch (error) {
+      throw new Error(`The converter could not start: ${error.message}`);
+    }
+    const tooLarge = () => new Error(`This image is too large for the converter (${image.width} × ${image.height}).`);
+    const sizes = [image.data.length, PICTURE_BYTES, PALETTE_BYTES, CONVERT.PREVIEW_BYTES];
+    const [pixels, picture, palette, preview] = sizes.map(size => exports.malloc(size));
+    if ([pixels, picture, palette, preview].includes(0)) throw tooLarge();
+    new Uint8Array(exports.memory.buffer, pixels, image.data.length).set(image.data);
+    let result;
+    try {
+      result = exports.vistador_convert_pixels(pixels, image.width, image.height, flags, picture, palette, preview);
+    } catch (error) {
+      throw new Error(`The converter failed on this image (${error.message}).`);
+    }
+    if (result === CONVERT.TOO_LARGE) throw tooLarge();
+    if (result < 0) throw new Error('The converter refused this image.');
+    const bytes = (at, size) => new Uint8Array(exports.memory.buffer, at, size).slice();
+    return {vga: bytes(picture, PICTURE_BYTES), pal: bytes(palette, PALETTE_BYTES),
+            preview: bytes(preview, CONVERT.PREVIEW_BYTES)};
+  }
+}
