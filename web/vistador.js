@@ -300,8 +300,9 @@ async function takeFiles(list) {
   forgetLink();
   const large = files.find(file => file.size > LARGEST_FILE_BYTES);
   if (large) {
-    say(`${large.name} is too large (${Math.round(large.size / 1048576)} MB); the page takes files up to ` +
-        `${LARGEST_FILE_BYTES >> 20} MB.`, true);
+    // In decimal megabytes, as every size the project gives.
+    say(`${large.name} is too large (${(large.size / 1e6).toFixed(1)} MB); the page takes files up to ` +
+        `${(LARGEST_FILE_BYTES / 1e6).toFixed(1)} MB.`, true);
     return;
   }
   const {pair, image, ignored} = sortFiles(files);

@@ -31,7 +31,8 @@ PHOTOGRAPH_FOLDER = '/usr/lib/python3/dist-packages/skimage/data'
 
 
 def kilobytes(size):
-    return f'{size / 1024:.1f} KB ({size:,} bytes)'
+    # Decimal, as every size the project gives.
+    return f'{size / 1000:.1f} kB ({size:,} bytes)'
 
 
 def intro(browser, url):
