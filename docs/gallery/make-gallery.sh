@@ -1,6 +1,7 @@
 #!/bin/sh
-# Makes the README's gallery with the project's own tools: the sample's zoom as an
-# animated GIF, and a synthetic photograph before and after vistador-convert.
+# Makes the gallery of the README and docs/converter.md with the project's own
+# tools: the sample's zoom as an animated GIF, and a synthetic photograph before
+# and after vistador-convert.
 #
 #   docs/gallery/make-gallery.sh [BUILD]      (BUILD: the build folder, default build)
 set -eu
@@ -9,7 +10,7 @@ here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The README's top picture: frame 200 as a 4:3 monitor shows it, 640 x 480.
+# Frame 200 as a 4:3 monitor shows it, 640 x 480 (docs/jupiter-frame-200.png).
 "$build/vistador-record" assets/jupiter --out "$work/jupiter" --frame 200 --aspect --scale 2 \
   >/dev/null
 mv "$work/jupiter-200.png" "$here/../jupiter-frame-200.png"

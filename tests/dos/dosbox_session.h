@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // The machine, its core and its speed are the shipped DOSBox settings, which the
-// README's command uses too; a session adds only what it needs on top.
+// make run-dos uses too; a session adds only what it needs on top.
 inline const std::string kDosBoxSettings = VISTADOR_SOURCE_DIR "/dos/dosbox.conf";
 // The emulated processor's speed as those settings give it: DOSBox runs this many
 // cycles a millisecond, about one instruction each.

@@ -36,8 +36,8 @@ test::Outcome runHost(const std::vector<std::string>& arguments, const std::stri
 
 // The paths that need no key, in one session: their bytes and statuses are the
 // host build's. One more is DOS's own: a name of more than 79 characters.
-// The shipped settings are the machine that the README's figures and these tests
-// were measured on.
+// The shipped settings are the machine that the figures of docs/performance.md
+// and these tests were measured on.
 TEST(DosBox, ShippedSettingsAreTheMeasuredMachine) {
   std::string settings = test::readFile(dosbox::kDosBoxSettings);
   for (const std::string& line : {std::string("machine=svga_s3"), std::string("core=normal"),
@@ -176,7 +176,7 @@ TEST_F(DosBoxWindow, ZoomShowsTheHostFramesAndKeepsKeysFromDos) {
 
   std::vector<std::string> files = capturesIn(dos.captures());
   ASSERT_EQ(files.size(), 2u);
-  // The README's screenshot: VISTADOR_DOS_SCREENSHOT=docs/dos-zoom.png.
+  // The screenshot of the README and docs/dos.md: VISTADOR_DOS_SCREENSHOT=docs/dos-zoom.png.
   if (const char* keep = std::getenv("VISTADOR_DOS_SCREENSHOT"))
     std::filesystem::copy_file(files[0], keep, std::filesystem::copy_options::overwrite_existing);
   std::vector<Picture> pictures;
