@@ -107,9 +107,10 @@ TEST(Binaries, RecordedFramesAreThePicturesOnShow) {
   ::close(session.standardOutput);
   EXPECT_EQ(session.framesDrawn, 200u);
 
-  for (uint32_t frame : {1u, 200u}) {
+  // Each frame's number as wide as the widest's.
+  for (const auto& [frame, name] : {std::pair{1u, "f-001.png"}, std::pair{200u, "f-200.png"}}) {
     SCOPED_TRACE(frame);
-    test::RgbImage png = test::readPng(dir.file("f-" + std::to_string(frame) + ".png"));
+    test::RgbImage png = test::readPng(dir.file(name));
     EXPECT_EQ(png.width, 320);
     EXPECT_EQ(png.height, 400);
     EXPECT_EQ(png.pixels, rendered[frame]);
