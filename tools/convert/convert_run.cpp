@@ -64,6 +64,7 @@ bool endsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 int runConverter(int argc, char** argv) {
+  // The options, in the order of their table below.
   enum { kOut, kFit, kTile, kDither, kPreview, kForce, kQuiet, kHelpOption, kVersion };
   static const std::vector<tool::OptionSpec> kOptions = {
       {"out", 'o', true},     {"fit", '\0', false},    {"tile", '\0', false},

@@ -118,6 +118,7 @@ uint32_t widestPngFrame(const RecordOptions& o) {
 
 int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
   if (argc == 1) return usage("needs a base name and the frames to save");
+  // The options, in the order of their table below.
   enum {
     kFrame,
     kFrom,
