@@ -66,18 +66,9 @@ class Firefox(browser.Browser):
         self.set_viewport(width, height)
 
     def _port(self):
-        port_file = os.path.join(self.profile, 'WebDriverBiDiServer.json')
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise RuntimeError(f'firefox ended at start with status {self.process.returncode}')
-            try:
-                with open(port_file) as file:
-                    return json.load(file)['ws_port']
-            except (FileNotFoundError, ValueError, KeyError):
-                pass
-            time.sleep(0.05)
-        raise RuntimeError('firefox did not open its WebDriver BiDi port within 60 s')
+        return browser.read_port_file(self.process,
+                                      os.path.join(self.profile, 'WebDriverBiDiServer.json'),
+                                      lambda text: json.loads(text)['ws_port'], 'firefox')
 
     def send(self, method, **params):
         self.next_id += 1

@@ -24,6 +24,23 @@ KEYS = {
 MODIFIER_BITS = {'AltLeft': 1, 'ControlLeft': 2, 'MetaLeft': 4, 'ShiftLeft': 8}
 
 
+def read_port_file(process, path, read, what, timeout=60):
+    """Waits for the file in which a browser just started says its port, and
+    reads the port with `read` (which raises ValueError or KeyError while the
+    file is still incomplete)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            raise RuntimeError(f'{what} ended at start with status {process.returncode}')
+        try:
+            with open(path) as file:
+                return read(file.read())
+        except (FileNotFoundError, ValueError, KeyError):
+            pass
+        time.sleep(0.05)
+    raise RuntimeError(f'{what} did not open its port within {timeout} s')
+
+
 class Browser:
     """The moves a test makes, on a driver's evaluate, key, click and touch."""
 

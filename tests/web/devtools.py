@@ -94,20 +94,10 @@ class Chromium(browser.Browser):
         self.set_viewport(width, height)
 
     def _debugging_port(self):
-        port_file = os.path.join(self.profile, 'DevToolsActivePort')
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise RuntimeError(f'chromium ended at start with status {self.process.returncode}')
-            try:
-                with open(port_file) as file:
-                    first = file.readline().strip()
-                if first:
-                    return int(first)
-            except (FileNotFoundError, ValueError):
-                pass
-            time.sleep(0.05)
-        raise RuntimeError('chromium did not open its DevTools port within 60 s')
+        # The file's first line is the port; an empty one is not written yet.
+        return browser.read_port_file(self.process, os.path.join(self.profile, 'DevToolsActivePort'),
+                                      lambda text: int(text.split('\n', 1)[0].strip()),
+                                      'chromium')
 
     def _page_socket(self, port):
         deadline = time.monotonic() + 60
