@@ -140,7 +140,8 @@ export class Monitor {
   }
 
   put(run, layout, cursorShown, resized) {
-    const runsMost = run.exports.vistador_drawing_runs();
+    // The drawing's lists are as long in every run of the module: asked once.
+    const runsMost = this.runsMost ??= run.exports.vistador_drawing_runs();
     const answer = run.exports.vistador_monitor(layout.width, layout.height, cursorShown ? 1 : 0);
     const drawing = new DataView(run.memory().buffer, answer, 20 + 8 * runsMost);
     const pixels = drawing.getUint32(0, true), runs = drawing.getInt32(12, true);

@@ -4,10 +4,8 @@ remote port (no driver program), with the methods of devtools.Chromium."""
 import base64
 import json
 import os
-import shutil
 import subprocess
 import tempfile
-import time
 
 import websocket
 
@@ -157,11 +155,4 @@ class Firefox(browser.Browser):
                     pass
                 self.socket.close()
         finally:
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait()
-            shutil.rmtree(self.profile, ignore_errors=True)
+            browser.stop_browser(self.process, self.profile)

@@ -3,6 +3,8 @@ Firefox): the keys a test types, waiting on the page, and the moves built on
 the drivers' own key, click and touch."""
 
 import json
+import shutil
+import subprocess
 import time
 
 
@@ -39,6 +41,21 @@ def read_port_file(process, path, read, what, timeout=60):
             pass
         time.sleep(0.05)
     raise RuntimeError(f'{what} did not open its port within {timeout} s')
+
+
+def stop_browser(process, profile):
+    """Ends a browser process (terminated, killed if it lingers) and removes its
+    profile folder."""
+    try:
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
 
 
 class Browser:

@@ -7,7 +7,6 @@ import functools
 import http.server
 import json
 import os
-import shutil
 import subprocess
 import tempfile
 import threading
@@ -205,14 +204,7 @@ class Chromium(browser.Browser):
             if getattr(self, 'socket', None) is not None:
                 self.socket.close()
         finally:
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait()
-            shutil.rmtree(self.profile, ignore_errors=True)
+            browser.stop_browser(self.process, self.profile)
 
 
 Browser = Chromium
