@@ -111,10 +111,14 @@ run-dos: dos
 FUZZ_BUILD := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(shell nproc)
+# The compiler does not count the ignorelist among an object's inputs: its hash in
+# the flags makes a changed list rebuild every object, as a changed flag does.
+IGNORELIST := $(CURDIR)/tests/fuzz/coverage_ignorelist.txt
+IGNORELIST_HASH = $(shell sha1sum $(IGNORELIST) | cut -c1-12)
 FUZZ_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISTADOR_TESTS=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVISTADOR_FUZZ=ON -DVISTADOR_BENCH=OFF \
   -DVISTADOR_SANITIZE=fuzzer-no-link,address,undefined \
-  -DCMAKE_CXX_FLAGS=-fsanitize-coverage-ignorelist=$(CURDIR)/tests/fuzz/coverage_ignorelist.txt
+  "-DCMAKE_CXX_FLAGS=-fsanitize-coverage-ignorelist=$(IGNORELIST) -DVISTADOR_IGNORELIST=$(IGNORELIST_HASH)"
 
 fuzz-build:
 	cmake -S . -B $(FUZZ_BUILD) $(FUZZ_FLAGS) >/dev/null
