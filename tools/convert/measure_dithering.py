@@ -38,7 +38,7 @@ def mean_delta(reference, shown):
 
 def vistador(convert, square, work, dither):
     base = os.path.join(work, "pic")
-    subprocess.run([convert, square, base, "--force", "--dither", dither], check=True,
+    subprocess.run([convert, square, base, "--force", "--quiet", "--dither", dither], check=True,
                    stdout=subprocess.DEVNULL)
     pixels = np.frombuffer(open(base + ".vga", "rb").read()[4:], dtype=np.uint8)
     levels = np.frombuffer(open(base + ".pal", "rb").read(), dtype=np.uint8).reshape(256, 3)
