@@ -3,7 +3,8 @@
 #               zoom of the sample picture
 # make install  installs the programs, their man pages, the sample picture and the desktop
 #               entry under PREFIX (default /usr/local), within DESTDIR when given;
-#               make uninstall removes them again (docs/install.md)
+#               make install-strip the same with the programs stripped; make uninstall
+#               removes what the last install put in place (docs/install.md)
 # make run-dos  VISTADOR.COM on the sample picture (or BASE=...) in DOSBox, which closes
 #               when the program ends
 # make test     installs what is missing, builds, and runs every suite of tests (plainly,
@@ -19,13 +20,12 @@
 
 BUILD := build
 JOBS ?= $(shell nproc)
-PREFIX ?= /usr/local
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The builds that test: the tests (and the benchmarks) asked for.
 TEST_FLAGS := $(CMAKE_FLAGS) -DVISTADOR_TESTS=ON
 
 .PHONY: all deps deps-build deps-demo deps-test demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
-.PHONY: install deps-install uninstall run-dos
+.PHONY: install install-strip deps-install uninstall run-dos
 .PHONY: fuzz fuzz-build test-fuzz
 .PHONY: bench-dos
 .PHONY: web test-web measure-web
@@ -54,17 +54,18 @@ demo: deps-demo
 	./scripts/demo.sh $(BUILD)
 
 # The build keeps the tests it has; only what is installed is made for it.
-install: deps-install
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+# PREFIX and DESTDIR come from the command line or the environment, as given
+# (install/install.sh: PREFIX defaults to /usr/local).
+install install-strip: deps-install
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target vistador_install_files
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+	./install/install.sh $@ $(BUILD)
 
 deps-install:
 	./scripts/install-deps.sh core tools window install
 
 uninstall:
-	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(CURDIR)/$(BUILD)/install_manifest.txt \
-	  -P install/uninstall.cmake
+	./install/install.sh uninstall $(BUILD)
 
 SUITES := plain asan tsan dos fuzz web
 
@@ -124,12 +125,13 @@ fuzz-build:
 	cmake -S . -B $(FUZZ_BUILD) $(FUZZ_FLAGS) >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target vistador_fuzz_targets
 
-# Each target in turn on FUZZ_JOBS processes; its corpus grows in $(FUZZ_BUILD)/runs.
+# Each target in turn on FUZZ_JOBS processes, each to its end even when one before
+# it failed; its corpus grows in $(FUZZ_BUILD)/runs.
 fuzz: deps-test fuzz-build
-	while read -r program corpus; do \
+	status=0; while read -r program corpus; do \
 	  tests/fuzz/run-fuzz.sh $$program tests/fuzz/corpus/$$corpus $(FUZZ_BUILD)/runs/$$corpus \
-	    $(FUZZ_SECONDS) $(FUZZ_JOBS) || exit 1; \
-	done < $(FUZZ_BUILD)/fuzz-targets.txt
+	    $(FUZZ_SECONDS) $(FUZZ_JOBS) || status=1; \
+	done < $(FUZZ_BUILD)/fuzz-targets.txt; exit $$status
 
 # The smoke run of make test: every seed, then a few seconds of each target.
 test-fuzz: fuzz-build

@@ -2,11 +2,21 @@
 # Runs the demo on the sample picture: in its window on a desktop; on a machine
 # without a display, headless, recording frames of the zoom as a 4:3 monitor
 # shows them, and a short looping GIF of it.
+# A display that is set but does not answer (one left over from another session,
+# over ssh say) counts as none.
 set -eu
 build=${1:-build}
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Space starts the zoom, Esc ends it; Alt+Enter toggles full screen."
-  exec "$build/vistador" assets/jupiter
+  errors=$(mktemp "${TMPDIR:-/tmp}/vistador-demo.XXXXXX")
+  trap 'rm -f "$errors"' EXIT
+  status=0
+  "$build/vistador" assets/jupiter 2>"$errors" || status=$?
+  if [ "$status" -ne 1 ] || ! grep -q "^vistador: no display" "$errors"; then
+    cat "$errors" >&2
+    exit "$status"
+  fi
+  echo "The display does not answer: $(cat "$errors")"
 fi
 out="$build/demo"
 mkdir -p "$out"

@@ -24,8 +24,9 @@ for name in "$@"; do
   lists="$lists $name.txt"
 done
 
+# A list has one package a line; a # starts a comment, to the end of the line.
 # shellcheck disable=SC2086
-packages=$(grep -hv '^#' $lists | tr -s ' \n' ' ')
+packages=$(sed 's/#.*//' $lists | tr -s ' \t\n' ' ')
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "install-deps: this machine has no apt; install these packages (Debian's names) by hand:" >&2

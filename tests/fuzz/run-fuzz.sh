@@ -20,9 +20,15 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 # libFuzzer's last progress line: runs so far, coverage (cov: edges, ft: features)
-# and the corpus; the runs a second over all processes come from its run count.
-last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1)
+# and the corpus, "#4096 REDUCE cov: 90 ft: 300 corp: 40/2Kb ..." on one process,
+# "#4096: cov: 90 ft: 300 corp: 40 exec/s: ..." in fork mode (no size); the runs a
+# second over all processes come from its run count.
+last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1 || true)
+if [ -z "$last" ]; then
+  echo "$(basename "$program"): ran $seconds s on $jobs process(es); libFuzzer printed no progress line"
+  exit 0
+fi
 runs=$(echo "$last" | sed -E 's/^#([0-9]+).*/\1/')
-coverage=$(echo "$last" | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9/]+[kKM]?b')
+coverage=$(echo "$last" | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+(/[0-9]+[kKM]?b)?' || true)
 echo "$(basename "$program"): $runs runs in $seconds s on $jobs process(es)," \
-  "$((runs / seconds)) runs/s; $coverage"
+  "$((runs / seconds)) runs/s; ${coverage:-no coverage figures}"

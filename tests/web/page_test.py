@@ -27,6 +27,8 @@ import time
 import unittest
 import zlib
 
+from PIL import Image
+
 import bidi
 import devtools
 import pictures
@@ -549,9 +551,7 @@ class PageTest(unittest.TestCase):
                 lambda x, y: (0, 0x1234, 0) if (x + y) % 5 == 0 else (x * 600, y * 900, rng.randrange(65536))))),
         ]
         jpeg = os.path.join(work, 'photo.jpg')
-        subprocess.run(['/usr/bin/python3', '-c', f'from PIL import Image; '
-                        f'Image.open({photo("for-jpeg.png")!r}).convert("RGB").save({jpeg!r}, quality=85)'],
-                       check=True, timeout=60)
+        Image.open(photo('for-jpeg.png')).convert('RGB').save(jpeg, quality=85)
         cases.append(('photo.jpg', None))
         runs = 1
         for name, png in cases:
@@ -567,12 +567,7 @@ class PageTest(unittest.TestCase):
     def test_the_last_choice_wins(self):
         big = os.path.join(work, 'big.jpg')
         if not os.path.exists(big):
-            subprocess.run(['/usr/bin/python3', '-c', f'''
-from PIL import Image
-import random
-random.seed(4)
-Image.effect_noise((4000, 4000), 60).convert('RGB').save({big!r}, quality=92)
-'''], check=True, timeout=120)
+            Image.effect_noise((4000, 4000), 60).convert('RGB').save(big, quality=92)
         small = photo('small.png', 240, 160)
         expected = converted(small)
         cases = [
