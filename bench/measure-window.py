@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """What the window build costs the desktop: processor time while it waits in the
 intro and while it zooms, its resident memory, and the time from Esc to the end
-of the process. Runs build/vistador on the sample picture under its own Xvfb, as
+of the process. Runs build/dev/vistador on the sample picture under its own Xvfb, as
 the window test does (no window manager), with keys through xdotool.
 
     bench/measure-window.py [BUILD] [--seconds N] [--runs N]
@@ -120,7 +120,7 @@ def esc_to_exit(display, build):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build", "dev"))
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--runs", type=int, default=15)
     options = parser.parse_args()

@@ -4,8 +4,11 @@
 # shows them, and a short looping GIF of it.
 # A display that is set but does not answer (one left over from another session,
 # over ssh say) counts as none.
+#
+#   scripts/demo.sh [BUILD [OUT]]     (the programs' build, build; the recording, BUILD/demo)
 set -eu
 build=${1:-build}
+out=${2:-$build/demo}
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Space starts the zoom, Esc ends it; Alt+Enter toggles full screen."
   errors=$(mktemp "${TMPDIR:-/tmp}/vistador-demo.XXXXXX")
@@ -18,7 +21,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   fi
   echo "The display does not answer: $(cat "$errors")"
 fi
-out="$build/demo"
 mkdir -p "$out"
 frames="1 60 93 186 259"
 echo "No display here: recording the zoom headless instead."

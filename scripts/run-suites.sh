@@ -7,7 +7,7 @@
 #   scripts/run-suites.sh plain asan tsan dos
 set -u
 cd "$(dirname "$0")/.."
-logs=${BUILD:-build}/logs
+logs=build/logs
 mkdir -p "$logs"
 
 passed_all=0

@@ -3,9 +3,9 @@
 # tools: the sample's zoom as an animated GIF, and a synthetic photograph before
 # and after vistador-convert.
 #
-#   docs/gallery/make-gallery.sh [BUILD]      (BUILD: the build folder, default build)
+#   docs/gallery/make-gallery.sh [BUILD]      (BUILD: the build folder, default build/dev)
 set -eu
-build=${1:-build}
+build=${1:-build/dev}
 here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -53,7 +53,7 @@ def pngquant(square, work, dither):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    build = sys.argv[1] if len(sys.argv) > 1 else "build/dev"
     convert = os.path.join(build, "vistador-convert")
     modes = [("vistador none", lambda s, w: vistador(convert, s, w, "none")),
              ("vistador floyd-steinberg", lambda s, w: vistador(convert, s, w, "floyd-steinberg")),

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what tools/convert/measure_dithering.py needs, if missing, and runs it.
 #
-#   tools/convert/measure_dithering.sh [BUILD]      (BUILD: default build)
+#   tools/convert/measure_dithering.sh [BUILD]      (BUILD: default build/dev)
 set -eu
 here=$(dirname "$0")
 "$here/../../scripts/install-deps.sh" measure/dithering

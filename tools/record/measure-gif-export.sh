@@ -5,9 +5,9 @@
 # it kept busy (processor time over wall time), the file's size, and whether the
 # two files are the same bytes. Prints one line a run.
 #
-#   tools/record/measure-gif-export.sh [BUILD] [JOBS]      (BUILD: default build)
+#   tools/record/measure-gif-export.sh [BUILD] [JOBS]      (BUILD: default build/dev)
 set -eu
-build=${1:-build}
+build=${1:-build/dev}
 jobs=${2:-4}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

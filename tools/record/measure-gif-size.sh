@@ -6,7 +6,7 @@
 # frames a second, both sizes and their ratio, and whether every frame of the two
 # files is the same picture shown as long (decoded to RGB by the ffmpeg program).
 #
-#   tools/record/measure-gif-size.sh [BUILD] [JOBS]      (BUILD: default build)
+#   tools/record/measure-gif-size.sh [BUILD] [JOBS]      (BUILD: default build/dev)
 #
 # gifsicle and ffmpeg are installed for this script only (scripts/packages/measure).
 set -eu

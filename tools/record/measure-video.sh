@@ -8,7 +8,7 @@
 # time it took and frames a second, and its PSNR against the PNG frames (each clip
 # turned back into RGB by its own BT.709 limited-range matrix).
 #
-#   tools/record/measure-video.sh [BUILD] [JOBS]      (BUILD: default build)
+#   tools/record/measure-video.sh [BUILD] [JOBS]      (BUILD: default build/dev)
 #
 # ffmpeg is installed for this script only (scripts/packages/measure).
 set -eu
