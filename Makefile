@@ -1,4 +1,5 @@
-# make          builds everything, with the tests and benchmarks, into build/dev/
+# make          builds the programs, their man pages and icon into build/
+# make dev      builds everything, with the tests and benchmarks, into build/dev/
 # make demo     installs what is missing, builds the two programs it runs into build/,
 #               and shows the zoom of the sample picture
 # make install  installs the programs, their man pages, the sample picture and the desktop
@@ -26,13 +27,16 @@ JOBS ?= $(shell nproc)
 configure = cmake --preset $(1) >/dev/null
 build = cmake --build --preset $(1) -j $(JOBS)
 
-.PHONY: all deps deps-build deps-demo deps-test demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
+.PHONY: all dev deps deps-build deps-demo deps-test demo test test-plain test-asan test-tsan bench gallery format clean dos test-dos
 .PHONY: install install-strip deps-install uninstall run-dos
 .PHONY: fuzz fuzz-build test-fuzz
 .PHONY: bench-dos
 .PHONY: web test-web measure-web
 
-all: deps-build
+all: deps-install
+	$(call configure,release) && $(call build,release)
+
+dev: deps-build
 	$(call configure,dev) && $(call build,dev)
 
 # What each command needs installed: the demo the programs' build (core and tools)
@@ -71,7 +75,7 @@ SUITES := plain asan tsan dos fuzz web
 test: deps-test
 	./scripts/run-suites.sh $(SUITES)
 
-test-plain: all
+test-plain: dev
 	ctest --preset dev -j $(JOBS)
 
 test-asan:
@@ -122,7 +126,7 @@ web:
 	./scripts/install-deps.sh core font web
 	$(call configure,web) && $(call build,web)
 
-test-web: web deps-build
+test-web: web deps-demo
 	$(call configure,web-tests) && $(call build,web-tests) && ctest --preset web-tests -j $(JOBS)
 
 measure-web: web
@@ -130,10 +134,10 @@ measure-web: web
 	/usr/bin/python3 tools/web/measure-page.py build/web
 # ---- end of the web page ----
 
-gallery: all
+gallery: dev
 	./docs/gallery/make-gallery.sh build/dev
 
-bench: all
+bench: dev
 	./build/dev/vistador-bench
 
 format:
