@@ -21,7 +21,7 @@
 namespace tool {
 namespace {
 
-const char* toolName = "";
+const char* toolName = nullptr;  // prepareProcess's
 mode_t fileMode = 0644;
 // SIGXFSZ comes with a write past the file size limit (ulimit -f): the file can
 // never be finished, so it ends the run like the others.
@@ -50,9 +50,9 @@ void onStopSignal(int number) {
 
 // "Usage: NAME USAGE", "  or:  NAME OTHER-USAGE" and the lines that follow.
 std::string usageLines(const Synopsis& synopsis) {
-  std::string lines = std::string("Usage: ") + toolName + " " + synopsis.usage + "\n";
+  std::string lines = std::string("Usage: ") + name() + " " + synopsis.usage + "\n";
   if (synopsis.otherUsage != nullptr)
-    lines += std::string("  or:  ") + toolName + " " + synopsis.otherUsage + "\n";
+    lines += std::string("  or:  ") + name() + " " + synopsis.otherUsage + "\n";
   return lines + synopsis.more;
 }
 
@@ -75,7 +75,7 @@ void prepareProcess(const char* name) {
   }
 }
 
-const char* name() { return toolName; }
+const char* name() { return toolName != nullptr ? toolName : program_invocation_short_name; }
 
 void printMessage(const char* format, ...) {
   std::va_list values, again;
@@ -83,7 +83,7 @@ void printMessage(const char* format, ...) {
   va_copy(again, values);
   // On the stack when it fits, as "out of memory" must be said too.
   char line[4096];
-  int length = std::snprintf(line, sizeof line, "%s: ", toolName);
+  int length = std::snprintf(line, sizeof line, "%s: ", name());
   if (length >= 0 && static_cast<size_t>(length) < sizeof line) {
     const int rest = std::vsnprintf(line + length, sizeof line - length, format, values);
     length = rest < 0 ? -1 : length + rest;
@@ -91,7 +91,7 @@ void printMessage(const char* format, ...) {
   if (length >= 0 && static_cast<size_t>(length) < sizeof line)
     std::fwrite(line, 1, static_cast<size_t>(length), stderr);
   else
-    std::fputs((std::string(toolName) + ": " + host::formattedList(format, again)).c_str(), stderr);
+    std::fputs((std::string(name()) + ": " + host::formattedList(format, again)).c_str(), stderr);
   va_end(again);
   va_end(values);
 }
@@ -115,7 +115,7 @@ int answerHelp(const Synopsis& synopsis, const std::string& details) {
 }
 
 int answerVersion() {
-  return pc::answerOnStandardOutput((std::string(toolName) + " " VISTADOR_VERSION "\n").c_str());
+  return pc::answerOnStandardOutput((std::string(name()) + " " VISTADOR_VERSION "\n").c_str());
 }
 
 int runWithinResources(int (*run)(int, char**), int argc, char** argv) {
@@ -132,8 +132,7 @@ int runWithinResources(int (*run)(int, char**), int argc, char** argv) {
 }
 
 int usageError(const char* problem, const Synopsis& synopsis) {
-  printMessage("%s\n%sTry '%s --help' for more.\n", problem, usageLines(synopsis).c_str(),
-               toolName);
+  printMessage("%s\n%sTry '%s --help' for more.\n", problem, usageLines(synopsis).c_str(), name());
   return host::kBadCommandLine;
 }
 

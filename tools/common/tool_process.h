@@ -24,7 +24,9 @@ namespace tool {
 // the limit then fails as a write error).
 void prepareProcess(const char* name);
 
-// The name given to prepareProcess, which every message of the tool begins with.
+// The name given to prepareProcess, which every message of the tool begins with
+// (before it, as for a fuzz target that runs a tool's work, the name the process
+// was started by).
 const char* name();
 
 // "NAME: " and `format` filled in as printf does, on standard error in one write,
