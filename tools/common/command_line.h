@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/tool_process.h"
+
 namespace tool {
 
 // One option a tool takes: its long name, its one-letter form ('\0' for none)
@@ -34,7 +36,6 @@ std::string readCommandLine(int argc, char** argv, const std::vector<OptionSpec>
 // For the small tools, which take names only, besides --help (-h) and
 // --version: the names, in order, into `names`. Returns the status to exit with
 // at once (the help or the version answered, or a bad command line), or -1.
-int readNames(int argc, char** argv, const char* name, const char* synopsis,
-              std::vector<std::string>& names);
+int readNames(int argc, char** argv, const Synopsis& synopsis, std::vector<std::string>& names);
 
 }  // namespace tool

@@ -6,19 +6,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <system_error>
 
+#include "shells/host/exit_statuses.h"
+#include "shells/host/formatted_text.h"
 #include "shells/host/host_process.h"
 #include "tools/common/temporary_names.h"
 
 namespace tool {
 namespace {
 
-const char* toolName = "";
+const char* toolName = nullptr;  // prepareProcess's
 mode_t fileMode = 0644;
 // SIGXFSZ comes with a write past the file size limit (ulimit -f): the file can
 // never be finished, so it ends the run like the others.
@@ -45,6 +48,14 @@ void onStopSignal(int number) {
   ::raise(number);
 }
 
+// "Usage: NAME USAGE", "  or:  NAME OTHER-USAGE" and the lines that follow.
+std::string usageLines(const Synopsis& synopsis) {
+  std::string lines = std::string("Usage: ") + name() + " " + synopsis.usage + "\n";
+  if (synopsis.otherUsage != nullptr)
+    lines += std::string("  or:  ") + name() + " " + synopsis.otherUsage + "\n";
+  return lines + synopsis.more;
+}
+
 }  // namespace
 
 void prepareProcess(const char* name) {
@@ -64,6 +75,27 @@ void prepareProcess(const char* name) {
   }
 }
 
+const char* name() { return toolName != nullptr ? toolName : program_invocation_short_name; }
+
+void printMessage(const char* format, ...) {
+  std::va_list values, again;
+  va_start(values, format);
+  va_copy(again, values);
+  // On the stack when it fits, as "out of memory" must be said too.
+  char line[4096];
+  int length = std::snprintf(line, sizeof line, "%s: ", name());
+  if (length >= 0 && static_cast<size_t>(length) < sizeof line) {
+    const int rest = std::vsnprintf(line + length, sizeof line - length, format, values);
+    length = rest < 0 ? -1 : length + rest;
+  }
+  if (length >= 0 && static_cast<size_t>(length) < sizeof line)
+    std::fwrite(line, 1, static_cast<size_t>(length), stderr);
+  else
+    std::fputs((std::string(name()) + ": " + host::formattedList(format, again)).c_str(), stderr);
+  va_end(again);
+  va_end(values);
+}
+
 mode_t newFileMode() { return fileMode; }
 
 sigset_t stopSignals() {
@@ -78,30 +110,30 @@ void blockStopSignals() {
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-int answerHelp(const char* synopsis, const char* details) {
-  return pc::answerOnStandardOutput((std::string(synopsis) + details).c_str());
+int answerHelp(const Synopsis& synopsis, const std::string& details) {
+  return pc::answerOnStandardOutput((usageLines(synopsis) + details).c_str());
 }
 
-int answerVersion(const char* name) {
-  return pc::answerOnStandardOutput((std::string(name) + " " VISTADOR_VERSION "\n").c_str());
+int answerVersion() {
+  return pc::answerOnStandardOutput((std::string(name()) + " " VISTADOR_VERSION "\n").c_str());
 }
 
-int runWithinResources(const char* name, int (*run)(int, char**), int argc, char** argv) {
+int runWithinResources(int (*run)(int, char**), int argc, char** argv) {
   // Caught here, every file the run had open is abandoned on the way.
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "%s: out of memory\n", name);
+    printMessage("out of memory\n");
   } catch (const std::system_error& failure) {
-    std::fprintf(stderr, "%s: cannot start a thread: %s\n", name, failure.what());
+    printMessage("cannot start a thread: %s\n", failure.what());
   }
   output::removeTemporaryFiles();
-  return kOutOfResources;
+  return host::kOutOfResources;
 }
 
-int usageError(const char* name, const char* problem, const char* synopsis) {
-  std::fprintf(stderr, "%s: %s\n%sTry '%s --help' for more.\n", name, problem, synopsis, name);
-  return 64;
+int usageError(const char* problem, const Synopsis& synopsis) {
+  printMessage("%s\n%sTry '%s --help' for more.\n", problem, usageLines(synopsis).c_str(), name());
+  return host::kBadCommandLine;
 }
 
 }  // namespace tool

@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <string>
+
+#include "shells/host/exit_statuses.h"
 #include "shells/host/standard_streams.h"
 
 namespace tool {
@@ -21,6 +24,15 @@ namespace tool {
 // the limit then fails as a write error).
 void prepareProcess(const char* name);
 
+// The name given to prepareProcess, which every message of the tool begins with
+// (before it, as for a fuzz target that runs a tool's work, the name the process
+// was started by).
+const char* name();
+
+// "NAME: " and `format` filled in as printf does, on standard error in one write,
+// so that a line stays whole beside other threads' lines.
+[[gnu::format(printf, 1, 2)]] void printMessage(const char* format, ...);
+
 // The permissions an ordinary new file gets: 0666 less the umask.
 mode_t newFileMode();
 
@@ -35,26 +47,28 @@ sigset_t stopSignals();
 // always reach the main thread (for worker threads).
 void blockStopSignals();
 
-// The status of a tool whose standard output or error was lost.
-using pc::kOutputLost;
+// A tool's usage: the words after its name for each way to run it, and lines
+// that come after them.
+struct Synopsis {
+  const char* usage;                 // "[OPTION]... BASE": "Usage: NAME [OPTION]... BASE"
+  const char* otherUsage = nullptr;  // a second way: "  or:  NAME ..."
+  const char* more = "";             // lines, each ending in a newline
+};
 
-// --help: `synopsis` then `details` on standard output; --version: the line
-// "NAME VERSION". Each returns the status to exit with: 0, or kOutputLost.
-int answerHelp(const char* synopsis, const char* details = "");
-int answerVersion(const char* name);
-
-// The status of a run the system could not give the memory or the threads it
-// needs (EX_OSERR).
-constexpr int kOutOfResources = 71;
+// --help: the usage lines ("Usage: NAME ...", "  or:  NAME ...") then `details` on
+// standard output; --version: the line "NAME VERSION". Each returns the status to
+// exit with: 0, or host::kOutputLost.
+int answerHelp(const Synopsis& synopsis, const std::string& details = "");
+int answerVersion();
 
 // Runs the tool's work, `run`(argc, argv), and turns a run that the system
 // cannot give memory or a thread into a clear failure: "NAME: out of memory" or
 // "NAME: cannot start a thread: WHY" on standard error, every temporary file
-// removed on the way out, status kOutOfResources.
-int runWithinResources(const char* name, int (*run)(int, char**), int argc, char** argv);
+// removed on the way out, status host::kOutOfResources.
+int runWithinResources(int (*run)(int, char**), int argc, char** argv);
 
-// A bad command line: "NAME: PROBLEM", the synopsis and where to read more on
-// standard error; returns 64.
-int usageError(const char* name, const char* problem, const char* synopsis);
+// A bad command line: "NAME: PROBLEM", the usage lines and where to read more on
+// standard error; returns host::kBadCommandLine.
+int usageError(const char* problem, const Synopsis& synopsis);
 
 }  // namespace tool

@@ -13,5 +13,5 @@
 
 int main(int argc, char** argv) {
   tool::prepareProcess("vistador-convert");
-  return tool::runWithinResources("vistador-convert", runConverter, argc, argv);
+  return tool::runWithinResources(runConverter, argc, argv);
 }

@@ -1,9 +1,10 @@
 #include "tools/convert/convert_run.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "shells/host/exit_statuses.h"
+#include "shells/host/formatted_text.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/shown_name.h"
@@ -15,15 +16,8 @@
 
 namespace {
 
-// Exit statuses, as the BSD sysexits (64, a bad command line, is usageError's;
-// 74, lost output, tool::kOutputLost).
-constexpr int kNotAnImage = 65;
-constexpr int kCannotRead = 66;
-constexpr int kCannotWrite = 73;
-
-constexpr const char* kSynopsis =
-    "Usage: vistador-convert [OPTION]... IMAGE BASE\n"
-    "  or:  vistador-convert [OPTION]... IMAGE -o BASE\n";
+constexpr tool::Synopsis kSynopsis = {.usage = "[OPTION]... IMAGE BASE",
+                                      .otherUsage = "[OPTION]... IMAGE -o BASE"};
 
 constexpr const char* kHelp =
     "Writes BASE.vga and BASE.pal, the 128 x 128 picture of IMAGE in at most 256\n"
@@ -43,17 +37,22 @@ constexpr const char* kHelp =
     "  -q, --quiet             no line of what was written\n"
     "  -h, --help              this text\n"
     "      --version           the version\n"
-    "\n"
-    "Exit status: 0 done, 64 a bad command line, 65 not an image (or damaged, or\n"
-    "too large), 66 an image that cannot be read, 71 no memory for it, 73 a file\n"
-    "that cannot be written, 74 output lost.\n";
+    "\n";
 
-int usage(const std::string& problem) {
-  return tool::usageError("vistador-convert", problem.c_str(), kSynopsis);
+// The help's last lines, each status by its name.
+std::string helpStatuses() {
+  return host::formatted(
+      "Exit status: 0 done, %d a bad command line, %d not an image (or damaged, or\n"
+      "too large), %d an image that cannot be read, %d no memory for it, %d a file\n"
+      "that cannot be written, %d output lost.\n",
+      host::kBadCommandLine, host::kNotAnImage, host::kCannotRead, host::kOutOfResources,
+      host::kCannotWrite, host::kOutputLost);
 }
 
+int usage(const std::string& problem) { return tool::usageError(problem.c_str(), kSynopsis); }
+
 int fail(int status, const std::string& message) {
-  std::fprintf(stderr, "vistador-convert: %s\n", message.c_str());
+  tool::printMessage("%s\n", message.c_str());
   return status;
 }
 
@@ -111,9 +110,9 @@ int runConverter(int argc, char** argv) {
                        ": none or floyd-steinberg");
         break;
       case kHelpOption:
-        return tool::answerHelp(kSynopsis, kHelp);
+        return tool::answerHelp(kSynopsis, kHelp + helpStatuses());
       case kVersion:
-        return tool::answerVersion("vistador-convert");
+        return tool::answerVersion();
     }
   }
   if (!problem.empty()) return usage(problem);
@@ -138,29 +137,29 @@ int runConverter(int argc, char** argv) {
   for (const std::string& path : {base + ".vga", base + ".pal", preview}) {
     if (path.empty()) continue;
     if (!output::checkTarget(path, force, error) || !output::checkFolder(path, error))
-      return fail(kCannotWrite, error);
+      return fail(host::kCannotWrite, error);
   }
 
-  if (!convert::startImageLibrary(argv[0], error)) return fail(kCannotWrite, error);
+  if (!convert::startImageLibrary(argv[0], error)) return fail(host::kCannotWrite, error);
   convert::DecodedImage decoded;
   switch (convert::decodeImage(image, decoded, error)) {
     case convert::ReadResult::read:
       break;
     case convert::ReadResult::unreadable:
-      return fail(kCannotRead, error);
+      return fail(host::kCannotRead, error);
     case convert::ReadResult::notAnImage:
     case convert::ReadResult::tooLarge:
     case convert::ReadResult::notAccepted:
-      return fail(kNotAnImage, error);
+      return fail(host::kNotAnImage, error);
   }
   convert::IndexedPicture picture = convert::convertPixels(decoded.rgba.data(), decoded.width,
                                                            decoded.height, {framing, tile, dither});
-  if (!convert::writePicturePair(base, picture, force, error)) return fail(kCannotWrite, error);
+  if (!convert::writePicturePair(base, picture, force, error))
+    return fail(host::kCannotWrite, error);
   if (!preview.empty() && !convert::writePreview(preview, picture, 2, force, error))
-    return fail(kCannotWrite, error);
+    return fail(host::kCannotWrite, error);
   if (!quiet)
-    std::fprintf(stderr, "vistador-convert: wrote %s and %s (%d colours)\n",
-                 tool::shownName(base + ".vga").c_str(), tool::shownName(base + ".pal").c_str(),
-                 picture.coloursUsed);
-  return tool::standardStreamsWritten() ? 0 : tool::kOutputLost;
+    tool::printMessage("wrote %s and %s (%d colours)\n", tool::shownName(base + ".vga").c_str(),
+                       tool::shownName(base + ".pal").c_str(), picture.coloursUsed);
+  return tool::standardStreamsWritten() ? 0 : host::kOutputLost;
 }

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "shells/host/exit_statuses.h"
 #include "tools/common/command_line.h"
 #include "tools/common/png_file.h"
 #include "tools/common/tool_process.h"
@@ -146,20 +146,18 @@ struct Scene {
 }  // namespace
 
 int main(int argc, char** argv) {
-  constexpr const char* kSynopsis =
-      "Usage: make-photo FILE.png [WIDTH HEIGHT]\n"
-      "  draws the gallery's photograph (default 480 x 320)\n";
+  constexpr tool::Synopsis kSynopsis = {
+      .usage = "FILE.png [WIDTH HEIGHT]",
+      .more = "  draws the gallery's photograph (default 480 x 320)\n"};
   tool::prepareProcess("make-photo");
   std::vector<std::string> names;
-  if (int status = tool::readNames(argc, argv, "make-photo", kSynopsis, names); status >= 0)
-    return status;
-  if (names.size() != 1 && names.size() != 3)
-    return tool::usageError("make-photo", "needs FILE.png", kSynopsis);
+  if (int status = tool::readNames(argc, argv, kSynopsis, names); status >= 0) return status;
+  if (names.size() != 1 && names.size() != 3) return tool::usageError("needs FILE.png", kSynopsis);
   const bool sized = names.size() == 3;
   int width = sized ? std::atoi(names[1].c_str()) : 480,
       height = sized ? std::atoi(names[2].c_str()) : 320;
   if (width < 16 || height < 16 || width > 8192 || height > 8192) {
-    return tool::usageError("make-photo", "WIDTH and HEIGHT from 16 to 8192", kSynopsis);
+    return tool::usageError("WIDTH and HEIGHT from 16 to 8192", kSynopsis);
   }
   Scene scene{width, height, 0.58};
   std::vector<uint8_t> rgb;
@@ -172,8 +170,8 @@ int main(int argc, char** argv) {
     }
   std::string error;
   if (!writeRgbPng({names[0]}, width, height, rgb, error)) {
-    std::fprintf(stderr, "make-photo: %s\n", error.c_str());
-    return 73;
+    tool::printMessage("%s\n", error.c_str());
+    return host::kCannotWrite;
   }
   return 0;
 }

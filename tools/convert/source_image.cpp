@@ -7,15 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "shells/host/exit_statuses.h"
 #include "tools/common/output_file.h"
 #include "tools/common/private_folder.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/temporary_names.h"
+#include "tools/common/tool_process.h"
 #include "tools/convert/image_kind.h"
 #include "tools/convert/input_file.h"
 #include "tools/convert/pipeline/convert_pixels.h"
@@ -75,10 +76,9 @@ const std::string* decoding = nullptr;
                                       const char*) {
   // Whatever the library wrote to disk goes with its folder.
   output::removeTemporaryFiles();
-  std::fprintf(stderr, "vistador-convert: %s: too large: %s\n",
-               decoding ? imageName(*decoding).c_str() : "the image",
-               why ? why : "out of resources");
-  std::_Exit(65);
+  tool::printMessage("%s: too large: %s\n", decoding ? imageName(*decoding).c_str() : "the image",
+                     why ? why : "out of resources");
+  std::_Exit(host::kNotAnImage);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ bool startImageLibrary(const char* programPath, std::string& error) {
   if (started) return true;
   // The library's temporary files (its pixel cache on disk above all) go into a
   // folder of the converter's own, which goes however the run ends.
-  const std::string folder = output::makePrivateFolder("vistador-convert", error);
+  const std::string folder = output::makePrivateFolder(tool::name(), error);
   if (folder.empty()) return false;
   ::setenv("MAGICK_TEMPORARY_PATH", folder.c_str(), 1);
   Magick::InitializeMagick(programPath);

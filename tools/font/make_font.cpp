@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "shells/host/exit_statuses.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/shown_name.h"
@@ -192,27 +193,24 @@ const char kFontNotice[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  constexpr const char* kSynopsis =
-      "Usage: make-font FONT.psf.gz OUTPUT.h\n"
-      "  writes the 8 x 16 font's code page 437 glyphs as a C++ table\n";
+  constexpr tool::Synopsis kSynopsis = {
+      .usage = "FONT.psf.gz OUTPUT.h",
+      .more = "  writes the 8 x 16 font's code page 437 glyphs as a C++ table\n"};
   tool::prepareProcess("make-font");
   std::vector<std::string> names;
-  if (int status = tool::readNames(argc, argv, "make-font", kSynopsis, names); status >= 0)
-    return status;
-  if (names.size() != 2)
-    return tool::usageError("make-font", "needs FONT.psf.gz and OUTPUT.h", kSynopsis);
+  if (int status = tool::readNames(argc, argv, kSynopsis, names); status >= 0) return status;
+  if (names.size() != 2) return tool::usageError("needs FONT.psf.gz and OUTPUT.h", kSynopsis);
   std::vector<uint8_t> psf;
   if (!readGzip(names[0].c_str(), psf) || psf.size() < 4 || psf[0] != 0x36 || psf[1] != 0x04) {
-    std::fprintf(stderr, "make-font: %s is not a readable PSF font\n",
-                 tool::shownName(names[0]).c_str());
+    tool::printMessage("%s is not a readable PSF font\n", tool::shownName(names[0]).c_str());
     return 1;
   }
   const uint8_t mode = psf[2];
   const size_t height = psf[3];
   const size_t glyphs = (mode & 1) ? 512 : 256;
   if (height != 16 || !(mode & 2) || psf.size() < 4 + glyphs * height) {
-    std::fprintf(stderr, "make-font: %s is not an 8 x 16 font with a Unicode table\n",
-                 tool::shownName(names[0]).c_str());
+    tool::printMessage("%s is not an 8 x 16 font with a Unicode table\n",
+                       tool::shownName(names[0]).c_str());
     return 1;
   }
   // The Unicode table: for each glyph, its characters (16-bit, little-endian),
@@ -247,8 +245,8 @@ int main(int argc, char** argv) {
     } else if (auto found = glyphOf.find(code); found != glyphOf.end()) {
       for (size_t row = 0; row < 16; ++row) glyph[row] = psf[4 + found->second * height + row];
     } else {
-      std::fprintf(stderr, "make-font: the font has no glyph for U+%04X (character %02Xh)\n",
-                   static_cast<unsigned>(code), character);
+      tool::printMessage("the font has no glyph for U+%04X (character %02Xh)\n",
+                         static_cast<unsigned>(code), character);
       missing = true;
     }
     out += "    {";
@@ -265,8 +263,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!file.open(names[1], error) || !file.write(out.data(), out.size(), error) ||
       !file.commit(true, error)) {
-    std::fprintf(stderr, "make-font: %s\n", error.c_str());
-    return 73;
+    tool::printMessage("%s\n", error.c_str());
+    return host::kCannotWrite;
   }
   return 0;
 }

@@ -2,7 +2,6 @@
 // and its palette: the 128 x 128 picture in its colours, each pixel SCALE x SCALE.
 //
 //   make-icon BASE SCALE FILE.png
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "machine/dac_level.h"
+#include "shells/host/exit_statuses.h"
 #include "tools/common/command_line.h"
 #include "tools/common/png_file.h"
 #include "tools/common/tool_process.h"
@@ -30,22 +30,20 @@ std::vector<uint8_t> readWhole(const std::string& path) {
 
 int main(int argc, char** argv) {
   tool::prepareProcess("make-icon");
-  constexpr const char* kSynopsis = "Usage: make-icon BASE SCALE FILE.png\n";
+  constexpr tool::Synopsis kSynopsis = {.usage = "BASE SCALE FILE.png"};
   std::vector<std::string> names;
-  if (int status = tool::readNames(argc, argv, "make-icon", kSynopsis, names); status >= 0)
-    return status;
-  if (names.size() != 3)
-    return tool::usageError("make-icon", "needs BASE, SCALE and FILE.png", kSynopsis);
+  if (int status = tool::readNames(argc, argv, kSynopsis, names); status >= 0) return status;
+  if (names.size() != 3) return tool::usageError("needs BASE, SCALE and FILE.png", kSynopsis);
   const std::string base = names[0];
   const int scale = std::atoi(names[1].c_str());
-  if (scale < 1 || scale > 8) return tool::usageError("make-icon", "SCALE is 1 to 8", kSynopsis);
+  if (scale < 1 || scale > 8) return tool::usageError("SCALE is 1 to 8", kSynopsis);
 
   const std::vector<uint8_t> picture = readWhole(base + ".vga");
   const std::vector<uint8_t> palette = readWhole(base + ".pal");
   if (picture.size() != kPictureBytes || palette.size() != kPaletteBytes) {
-    std::fprintf(stderr, "make-icon: %s.vga and %s.pal are not a picture and its palette\n",
-                 base.c_str(), base.c_str());
-    return 65;
+    tool::printMessage("%s.vga and %s.pal are not a picture and its palette\n", base.c_str(),
+                       base.c_str());
+    return host::kNotAnImage;
   }
   const int side = kSide * scale;
   std::vector<uint8_t> rgb;
@@ -58,8 +56,8 @@ int main(int argc, char** argv) {
     }
   std::string error;
   if (!writeRgbPng({names[2]}, side, side, rgb, error)) {
-    std::fprintf(stderr, "make-icon: %s\n", error.c_str());
-    return 73;
+    tool::printMessage("%s\n", error.c_str());
+    return host::kCannotWrite;
   }
-  return tool::standardStreamsWritten() ? 0 : tool::kOutputLost;
+  return tool::standardStreamsWritten() ? 0 : host::kOutputLost;
 }

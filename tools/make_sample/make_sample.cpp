@@ -22,7 +22,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -31,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "shells/host/exit_statuses.h"
 #include "tools/common/command_line.h"
 #include "tools/common/output_file.h"
 #include "tools/common/shown_name.h"
@@ -482,20 +482,18 @@ std::string write_file(const std::filesystem::path& dir, const std::string& name
 }  // namespace
 
 int main(int argc, char** argv) {
-  constexpr const char* kSynopsis =
-      "Usage: make-sample OUTDIR\n"
-      "  draws the sample picture: writes OUTDIR/jupiter.vga and OUTDIR/jupiter.pal\n";
+  constexpr tool::Synopsis kSynopsis = {
+      .usage = "OUTDIR",
+      .more = "  draws the sample picture: writes OUTDIR/jupiter.vga and OUTDIR/jupiter.pal\n"};
   tool::prepareProcess("make-sample");
   std::vector<std::string> names;
-  if (int status = tool::readNames(argc, argv, "make-sample", kSynopsis, names); status >= 0)
-    return status;
-  if (names.size() != 1) return tool::usageError("make-sample", "needs OUTDIR", kSynopsis);
+  if (int status = tool::readNames(argc, argv, kSynopsis, names); status >= 0) return status;
+  if (names.size() != 1) return tool::usageError("needs OUTDIR", kSynopsis);
   const std::filesystem::path dir = names[0];
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
-    std::fprintf(stderr, "make-sample: %s is not a folder\n",
-                 tool::shownName(dir.string()).c_str());
-    return 73;
+    tool::printMessage("%s is not a folder\n", tool::shownName(dir.string()).c_str());
+    return host::kCannotWrite;
   }
 
   std::vector<uint8_t> picture(kHeaderBytes, 0);
@@ -514,8 +512,8 @@ int main(int argc, char** argv) {
        {std::pair{"jupiter.vga", &picture}, std::pair{"jupiter.pal", &palette}}) {
     const std::string error = write_file(dir, name, *bytes);
     if (!error.empty()) {
-      std::fprintf(stderr, "make-sample: %s\n", error.c_str());
-      return 73;
+      tool::printMessage("%s\n", error.c_str());
+      return host::kCannotWrite;
     }
   }
   return 0;

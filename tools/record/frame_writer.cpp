@@ -1,9 +1,8 @@
 #include "tools/record/frame_writer.h"
 
-#include <cstdio>
-
 #include "machine/pc.h"
 #include "tools/common/png_file.h"
+#include "tools/common/tool_process.h"
 
 namespace {
 // The zoom's pace on a PC of its time (an ISA-bus VGA).
@@ -45,7 +44,7 @@ void FrameWriter::write(uint32_t frame) {
   }
   if (failed_) {
     progress_.end();
-    std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
+    tool::printMessage("%s\n", error.c_str());
     gif_.abandon();
     video_.abandon();
     pc::requestQuit();

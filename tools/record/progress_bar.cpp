@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/common/tool_process.h"
+
 namespace {
 // Exports shorter than this finish too soon to need a progress bar.
 constexpr uint64_t kProgressFrom = 50;
@@ -19,7 +21,7 @@ void ProgressBar::advance() {
   if (percent == percent_ && filled == filled_) return;
   percent_ = percent;
   filled_ = filled;
-  std::fprintf(stderr, "\rvistador-record: [%s%s] %3d%% %llu/%llu frames",
+  std::fprintf(stderr, "\r%s: [%s%s] %3d%% %llu/%llu frames", tool::name(),
                std::string(static_cast<size_t>(filled), '#').c_str(),
                std::string(static_cast<size_t>(kWidth - filled), '-').c_str(), percent,
                static_cast<unsigned long long>(done_), static_cast<unsigned long long>(total_));

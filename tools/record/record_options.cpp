@@ -4,14 +4,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "shells/host/exit_statuses.h"
+#include "shells/host/formatted_text.h"
 #include "tools/common/command_line.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 #include "tools/record/gif_file.h"
+#include "tools/record/record_report.h"
 
-const char* const kRecordSynopsis =
-    "Usage: vistador-record [OPTION]... BASE\n"
-    "  or:  vistador-record [OPTION]... -- ARGUMENT...\n";
+const tool::Synopsis kRecordSynopsis = {.usage = "[OPTION]... BASE",
+                                        .otherUsage = "[OPTION]... -- ARGUMENT..."};
 
 namespace {
 
@@ -54,15 +56,20 @@ constexpr const char* kHelp =
     "  -q, --quiet           no progress bar, no line of what was written\n"
     "  -h, --help            this text\n"
     "      --version         the version\n"
-    "\n"
-    "The program's output passes through to standard output; the tool's own lines go\n"
-    "to standard error. Exit status: the program's, or 1 when frames asked for were\n"
-    "not drawn, 64 a bad command line, 70 a program that stopped drawing, 71 no\n"
-    "memory for the run, 73 a file not written, 74 output lost.\n";
+    "\n";
 
-int usage(const std::string& problem) {
-  return tool::usageError("vistador-record", problem.c_str(), kRecordSynopsis);
+// The help's last lines, each status by its name.
+std::string helpStatuses() {
+  return host::formatted(
+      "The program's output passes through to standard output; the tool's own lines go\n"
+      "to standard error. Exit status: the program's, or %d when frames asked for were\n"
+      "not drawn, %d a bad command line, %d a program that stopped drawing, %d no\n"
+      "memory for the run, %d a file not written, %d output lost.\n",
+      kNotAllDrawn, host::kBadCommandLine, host::kProgramHung, host::kOutOfResources,
+      host::kCannotWrite, host::kOutputLost);
 }
+
+int usage(const std::string& problem) { return tool::usageError(problem.c_str(), kRecordSynopsis); }
 
 bool parseNumber(const std::string& word, uint32_t limit, uint32_t& number) {
   const char* text = word.c_str();
@@ -218,9 +225,9 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
         o.quiet = true;
         break;
       case kHelpOption:
-        return tool::answerHelp(kRecordSynopsis, kHelp);
+        return tool::answerHelp(kRecordSynopsis, kHelp + helpStatuses());
       case kVersion:
-        return tool::answerVersion("vistador-record");
+        return tool::answerVersion();
     }
   }
   if (!problem.empty()) return usage(problem);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/tool_process.h"
 #include "tools/record/frame_names.h"
 #include "tools/record/frame_picture.h"
 #include "tools/record/video_clip.h"
@@ -35,10 +36,10 @@ struct RecordOptions {
   }
 };
 
-// The usage's first lines, for its errors.
-extern const char* const kRecordSynopsis;
+// The ways to run the recorder, for its usage errors.
+extern const tool::Synopsis kRecordSynopsis;
 
 // Reads the command line into `options`. Returns -1 when the run goes on, or the
 // status to exit with at once: after --help or --version, or a bad command line
-// (64, with the problem said on standard error).
+// (host::kBadCommandLine, with the problem said on standard error).
 int parseRecordOptions(int argc, char** argv, RecordOptions& options);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shells/host/exit_statuses.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 
@@ -28,67 +29,62 @@ bool everyFrameDrawn(const RecordOptions& o, const ZoomSession& session) {
 void reportMissing(const RecordOptions& o, const ZoomSession& session) {
   for (uint32_t frame : o.frames)
     if (frame > session.framesDrawn || !session.zoomStarted)
-      std::fprintf(stderr, "vistador-record: frame %u was not drawn: the program ended before it\n",
-                   frame);
+      tool::printMessage("frame %u was not drawn: the program ended before it\n", frame);
   if (o.ranged && (o.to > session.framesDrawn || !session.zoomStarted))
-    std::fprintf(stderr,
-                 "vistador-record: frames %u to %u were not all drawn: the program ended before\n",
-                 o.from, o.to);
+    tool::printMessage("frames %u to %u were not all drawn: the program ended before\n", o.from,
+                       o.to);
 }
 
 void reportWritten(const RecordOptions& o, const FrameWriter& writer, const GifAnimation& gif,
                    const VideoClip& video) {
   if (!o.gifPath.empty())
-    std::fprintf(
-        stderr, "vistador-record: wrote %s: %llu frames, %s\n", tool::shownName(o.gifPath).c_str(),
-        static_cast<unsigned long long>(gif.framesAdded()), megabytes(gif.bytesWritten()).c_str());
+    tool::printMessage("wrote %s: %llu frames, %s\n", tool::shownName(o.gifPath).c_str(),
+                       static_cast<unsigned long long>(gif.framesAdded()),
+                       megabytes(gif.bytesWritten()).c_str());
   if (!o.videoPath.empty())
-    std::fprintf(stderr, "vistador-record: wrote %s: %llu frames, %s\n",
-                 tool::shownName(o.videoPath).c_str(),
-                 static_cast<unsigned long long>(video.framesAdded()),
-                 megabytes(video.bytesWritten()).c_str());
+    tool::printMessage("wrote %s: %llu frames, %s\n", tool::shownName(o.videoPath).c_str(),
+                       static_cast<unsigned long long>(video.framesAdded()),
+                       megabytes(video.bytesWritten()).c_str());
   if (writer.picturesWritten() == 1)
-    std::fprintf(stderr, "vistador-record: wrote %s: %s\n",
-                 tool::shownName(writer.firstPicture()).c_str(),
-                 megabytes(writer.pictureBytes()).c_str());
+    tool::printMessage("wrote %s: %s\n", tool::shownName(writer.firstPicture()).c_str(),
+                       megabytes(writer.pictureBytes()).c_str());
   else if (writer.picturesWritten() > 1)
-    std::fprintf(stderr, "vistador-record: wrote %llu pictures, %s ... %s: %s\n",
-                 static_cast<unsigned long long>(writer.picturesWritten()),
-                 tool::shownName(writer.firstPicture()).c_str(),
-                 tool::shownName(writer.lastPicture()).c_str(),
-                 megabytes(writer.pictureBytes()).c_str());
+    tool::printMessage("wrote %llu pictures, %s ... %s: %s\n",
+                       static_cast<unsigned long long>(writer.picturesWritten()),
+                       tool::shownName(writer.firstPicture()).c_str(),
+                       tool::shownName(writer.lastPicture()).c_str(),
+                       megabytes(writer.pictureBytes()).c_str());
 }
 
 }  // namespace
 
 int finishRecording(const RecordOptions& o, const ZoomSession& session, const FrameWriter& writer,
                     GifAnimation& gif, VideoClip& video, int status) {
-  if (writer.failed()) return kCannotWrite;
+  if (writer.failed()) return host::kCannotWrite;
   const bool allDrawn = everyFrameDrawn(o, session);
   if (session.gaveUp) {
-    std::fprintf(stderr,
-                 allDrawn ? "vistador-record: the program did not end within %.0f seconds of "
-                            "the PC's time after the last frame: stopped it\n"
-                          : "vistador-record: no frame came within %.0f seconds of the PC's "
-                            "time: the program stopped drawing; gave up\n",
-                 session.patience);
+    tool::printMessage(allDrawn ? "the program did not end within %.0f seconds of the PC's time "
+                                  "after the last frame: stopped it\n"
+                                : "no frame came within %.0f seconds of the PC's time: the "
+                                  "program stopped drawing; gave up\n",
+                       session.patience);
   }
   if (!allDrawn) {
     gif.abandon();
     video.abandon();
     reportMissing(o, session);
-    if (session.gaveUp) status = kProgramHung;
+    if (session.gaveUp) status = host::kProgramHung;
     if (status == 0) status = kNotAllDrawn;
   } else {
     std::string error;
     if ((!o.gifPath.empty() && !gif.finish(o.force, error)) ||
         (!o.videoPath.empty() && !video.finish(o.force, error))) {
-      std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
-      return kCannotWrite;
+      tool::printMessage("%s\n", error.c_str());
+      return host::kCannotWrite;
     }
     if (!o.quiet) reportWritten(o, writer, gif, video);
-    if (session.gaveUp) status = kProgramHung;
+    if (session.gaveUp) status = host::kProgramHung;
   }
-  if (!tool::standardStreamsWritten() && status == 0) status = tool::kOutputLost;
+  if (!tool::standardStreamsWritten() && status == 0) status = host::kOutputLost;
   return status;
 }

@@ -8,11 +8,10 @@
 #include "tools/record/video_clip.h"
 #include "tools/record/zoom_session.h"
 
-// Exit statuses of the tool's own (others are the program's; 64, a bad command
-// line, is usageError's; 74, lost output, tool::kOutputLost).
+// The status of a run that ended before every frame asked for was drawn; the
+// tool's others are the host's (shells/host/exit_statuses.h), the rest the
+// program's.
 inline constexpr int kNotAllDrawn = 1;
-inline constexpr int kProgramHung = 70;
-inline constexpr int kCannotWrite = 73;
 
 // After the run that ended with `status`: finishes the GIF and the clip when every
 // frame asked for was drawn (gives them up otherwise), says what was written or

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shells/host/argument_hints.h"
+#include "shells/host/exit_statuses.h"
 #include "tools/common/tool_process.h"
 #include "tools/record/frame_writer.h"
 #include "tools/record/gif_file.h"
@@ -22,11 +23,10 @@ int runRecorder(int argc, char** argv) {
 
   std::string error;
   auto cannotWrite = [&] {
-    std::fprintf(stderr, "vistador-record: %s\n", error.c_str());
-    return kCannotWrite;
+    tool::printMessage("%s\n", error.c_str());
+    return host::kCannotWrite;
   };
-  if (outputsShareAName(options, error))
-    return tool::usageError("vistador-record", error.c_str(), kRecordSynopsis);
+  if (outputsShareAName(options, error)) return tool::usageError(error.c_str(), kRecordSynopsis);
   if (!checkRecordTargets(options, error)) return cannotWrite();
   GifAnimation gif;
   if (!options.gifPath.empty() &&
@@ -50,6 +50,6 @@ int runRecorder(int argc, char** argv) {
   status = finishRecording(options, session, writer, gif, video, status);
   // The files were not found: maybe the name was typed otherwise than meant.
   if (!session.hookInstalled)
-    std::fputs(host::baseNameHint("vistador-record", options.arguments).c_str(), stderr);
+    std::fputs(host::baseNameHint(tool::name(), options.arguments).c_str(), stderr);
   return status;
 }

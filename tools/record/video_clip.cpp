@@ -15,6 +15,7 @@ extern "C" {
 #include <cstdarg>
 #include <cstdio>
 
+#include "tools/common/tool_process.h"
 #include "tools/record/clip_output.h"
 
 namespace {
@@ -30,7 +31,7 @@ void logError(void* context, int level, const char* format, va_list arguments) {
   std::vsnprintf(message, sizeof message, format, arguments);
   const AVClass* kind = context != nullptr ? *static_cast<const AVClass**>(context) : nullptr;
   const char* name = kind != nullptr ? kind->item_name(context) : "libav";
-  std::fprintf(stderr, "vistador-record: %s: %s", name, message);
+  tool::printMessage("%s: %s", name, message);
 }
 
 std::string libavError(int code) {

@@ -13,7 +13,7 @@ bool standardStreamsWritten() {
 
 int answerOnStandardOutput(const char* text) {
   std::fputs(text, stdout);
-  return standardStreamsWritten() ? 0 : kOutputLost;
+  return standardStreamsWritten() ? 0 : host::kOutputLost;
 }
 
 }  // namespace pc

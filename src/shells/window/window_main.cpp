@@ -24,6 +24,8 @@
 
 #include "machine/pc.h"
 #include "shells/host/argument_hints.h"
+#include "shells/host/exit_statuses.h"
+#include "shells/host/formatted_text.h"
 #include "shells/host/host_process.h"
 #include "shells/host/standard_streams.h"
 #include "shells/window/monitor_window.h"
@@ -159,34 +161,38 @@ void runWindow(const std::atomic<int>& status, const WindowOptions& options) {
 }
 
 int answerHostOption(const std::string& option) {
-  // Lost output is a failed write and status 74, as for every tool: never SIGPIPE.
+  // Lost output is a failed write and host::kOutputLost, as for every tool: never
+  // SIGPIPE.
   pc::prepareHostProcess();
   if (option == "--version") return pc::answerOnStandardOutput("vistador " VISTADOR_VERSION "\n");
   return pc::answerOnStandardOutput(
-      "Usage: vistador BASE\n"
-      "  or:  vistador WINDOW-OPTION... -- BASE\n"
-      "Zooms the picture BASE.vga with its palette BASE.pal as an endlessly tiled\n"
-      "texture, in a window that is the monitor and keyboard of a PC of its time.\n"
-      "Space ends the intro, Esc the zoom; Alt+Enter: full screen and back.\n"
-      "The program's own texts go to standard output, as on DOS.\n"
-      "\n"
-      "The window's options come first and end at --; without them every argument\n"
-      "is the program's. They never change what the program sees.\n"
-      "  --fullscreen  start in full screen\n"
-      "  --sharp       the picture at whole multiples of 640 x 480 only (the default\n"
-      "                in a window)\n"
-      "  --fill        the largest 4:3 picture that fits, each pixel the nearest one\n"
-      "                (the default in full screen)\n"
-      "  --scale N     the window N times 640 x 480, N from 1 to 8 (default: 2 where\n"
-      "                the desktop has room, else 1)\n"
-      "  --size WxH    the window W x H pixels, at least 320x240\n"
-      "  --help        this text (as the only argument)\n"
-      "  --version     the version (as the only argument)\n"
-      "\n"
-      "Exit status: 0, or the DOS error number of a run-time error; 1 without a\n"
-      "display to open the window on, or when the program's thread cannot start;\n"
-      "64 a bad window option; 74 when this text or the version is lost (standard\n"
-      "output closed or full).\n");
+      host::formatted(
+          "Usage: vistador BASE\n"
+          "  or:  vistador WINDOW-OPTION... -- BASE\n"
+          "Zooms the picture BASE.vga with its palette BASE.pal as an endlessly tiled\n"
+          "texture, in a window that is the monitor and keyboard of a PC of its time.\n"
+          "Space ends the intro, Esc the zoom; Alt+Enter: full screen and back.\n"
+          "The program's own texts go to standard output, as on DOS.\n"
+          "\n"
+          "The window's options come first and end at --; without them every argument\n"
+          "is the program's. They never change what the program sees.\n"
+          "  --fullscreen  start in full screen\n"
+          "  --sharp       the picture at whole multiples of 640 x 480 only (the default\n"
+          "                in a window)\n"
+          "  --fill        the largest 4:3 picture that fits, each pixel the nearest one\n"
+          "                (the default in full screen)\n"
+          "  --scale N     the window N times 640 x 480, N from 1 to 8 (default: 2 where\n"
+          "                the desktop has room, else 1)\n"
+          "  --size WxH    the window W x H pixels, at least 320x240\n"
+          "  --help        this text (as the only argument)\n"
+          "  --version     the version (as the only argument)\n"
+          "\n"
+          "Exit status: 0, or the DOS error number of a run-time error; 1 without a\n"
+          "display to open the window on, or when the program's thread cannot start;\n"
+          "%d a bad window option; %d when this text or the version is lost (standard\n"
+          "output closed or full).\n",
+          host::kBadCommandLine, host::kOutputLost)
+          .c_str());
 }
 
 }  // namespace
@@ -202,7 +208,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "vistador: %s\nusage: vistador WINDOW-OPTION... -- BASE (see vistador --help)\n",
                  line.error.c_str());
-    return 64;
+    return host::kBadCommandLine;
   }
 
   pc::prepareHostProcess();

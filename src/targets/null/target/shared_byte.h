@@ -1,5 +1,5 @@
 // The null target's SharedByte. The program's loads of it are its polls of the
-// keyboard, so each one gives the null keyboard its turn (null_keyboard.cpp): it
+// keyboard, so each one gives the null keyboard its turn (null_platform.cpp): it
 // may deliver a byte through the keyboard interrupt before the load reads.
 #pragma once
 
