@@ -131,7 +131,7 @@ test-web: web deps-demo
 
 measure-web: web
 	./scripts/install-deps.sh measure/web
-	/usr/bin/python3 tools/web/measure-page.py build/web
+	/usr/bin/python3 bench/measure-page.py build/web
 # ---- end of the web page ----
 
 gallery: dev

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Keeps the source tree's layers pointing one way (docs/ARCHITECTURE.md).
 
-Checks every #include in src/, tools/, tests/ and bench/:
+Checks every #include in src/, tools/, generators/, tests/ and bench/:
   - which folder may include which: the program only its own headers and the
     platform interface; the machine nothing above it; the shells the machine,
     its devices and the watcher; the tools the watcher, the machine, the host
@@ -46,6 +46,7 @@ LAYERS = [
     ("window shell", "the window shell", ["src/shells/window/"]),
     ("page shell", "the page shell", ["src/shells/page/"]),
     ("tools", "the tools", ["tools/"]),
+    ("generators", "the build-time generators", ["generators/"]),
     ("tests", "tests, benchmarks, fuzz targets", ["tests/", "bench/"]),
 ]
 TESTS = "tests"  # the layer that may include anything
@@ -77,6 +78,7 @@ ALLOWED = {
     "window shell": ["window shell", "devices", "host shell", "machine", "watcher", PROGRAM_VALUE],
     "page shell": ["page shell", "devices", "machine", "watcher", PROGRAM_VALUE],
     "tools": ["tools", "machine", "watcher", "host shell", PROGRAM_VALUE],
+    "generators": ["generators", "tools", "machine", "host shell"],
 }
 
 # Headers that a target or shell supplies by include path, each its own; any
@@ -150,7 +152,7 @@ def problems_in(path, lines, exists):
 
 
 def source_files(top):
-    for folder in ("src", "tools", "tests", "bench"):
+    for folder in ("src", "tools", "generators", "tests", "bench"):
         for directory, _, names in os.walk(os.path.join(top, folder)):
             for name in sorted(names):
                 if name.endswith((".h", ".cpp", ".S")) or (folder == "src" and "." not in name):

@@ -6,13 +6,13 @@
 # frames a second, both sizes and their ratio, and whether every frame of the two
 # files is the same picture shown as long (decoded to RGB by the ffmpeg program).
 #
-#   tools/record/measure-gif-size.sh [BUILD] [JOBS]      (BUILD: default build/dev)
+#   bench/measure-gif-size.sh [BUILD] [JOBS]      (BUILD: default build/dev)
 #
 # gifsicle and ffmpeg are installed for this script only (scripts/packages/measure).
 set -eu
-cd "$(dirname "$0")/../.."
-# shellcheck source=tools/record/measure-common.sh
-. tools/record/measure-common.sh
+cd "$(dirname "$0")/.."
+# shellcheck source=bench/measure-common.sh
+. bench/measure-common.sh
 # Every frame as RGB, one checksum a frame (ffmpeg's time stamps left out: it
 # guesses a time base of its own for each file), then each frame's delay.
 frames_of() {

@@ -5,7 +5,7 @@
 # it kept busy (processor time over wall time), the file's size, and whether the
 # two files are the same bytes. Prints one line a run.
 #
-#   tools/record/measure-gif-export.sh [BUILD] [JOBS]      (BUILD: default build/dev)
+#   bench/measure-gif-export.sh [BUILD] [JOBS]      (BUILD: default build/dev)
 set -eu
 build=${1:-build/dev}
 jobs=${2:-4}

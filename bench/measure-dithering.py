@@ -8,7 +8,7 @@ pixels as they are), then quantised to 256 colours by each. pngquant's palette i
 8-bit: its colours are rounded to the DAC's 6-bit levels, as they would be on the
 VGA. Prints one row a photograph and the means.
 
-  tools/convert/measure_dithering.py [BUILD]
+  bench/measure-dithering.py [BUILD]
 """
 import os
 import subprocess

@@ -8,13 +8,13 @@
 # time it took and frames a second, and its PSNR against the PNG frames (each clip
 # turned back into RGB by its own BT.709 limited-range matrix).
 #
-#   tools/record/measure-video.sh [BUILD] [JOBS]      (BUILD: default build/dev)
+#   bench/measure-video.sh [BUILD] [JOBS]      (BUILD: default build/dev)
 #
 # ffmpeg is installed for this script only (scripts/packages/measure).
 set -eu
-cd "$(dirname "$0")/../.."
-# shellcheck source=tools/record/measure-common.sh
-. tools/record/measure-common.sh
+cd "$(dirname "$0")/.."
+# shellcheck source=bench/measure-common.sh
+. bench/measure-common.sh
 frames=350
 on_cores() { taskset -c "$cores" "$@"; }
 record() {
