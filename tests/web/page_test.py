@@ -81,6 +81,22 @@ BASE64 = """(bytes => {
   return btoa(text);
 })"""
 
+# The last drawing as the monitor read it from the module, the size it asked
+# for, and whether the pixels at the address it read are all opaque, as the
+# composer writes them.
+READ_DRAWING = """(() => {
+  const page = window.vistador, drawing = page.lastDrawing;
+  let pixels;
+  try {
+    const bytes = new Uint8Array(page.memory, drawing.pixels, drawing.width * drawing.height * 4);
+    pixels = bytes.every((byte, i) => i % 4 !== 3 || byte === 255) ? 'opaque' : 'not all opaque';
+  } catch (error) {
+    pixels = `not in the module's memory (${error.message})`;
+  }
+  return {drawing: {width: drawing.width, height: drawing.height, runs: drawing.runs},
+          asked: {width: page.layout.width, height: page.layout.height}, pixels};
+})()"""
+
 # Where the picture is and how the page composed it.
 GEOMETRY = """(() => {
   const canvas = document.getElementById('monitor'), box = canvas.getBoundingClientRect();
@@ -319,6 +335,26 @@ class PageTest(unittest.TestCase):
         self.open()
         self.assertEqual(self.scaling(), 'Pixels: sharp')
         self.assertEqual(browser.evaluate("document.getElementById('monitor').width"), 640)
+
+    # ---- the page and its module ----
+
+    def test_each_drawing_is_read_where_the_module_wrote_it(self):
+        # Held on a frame of the zoom nothing is composed again until the canvas
+        # changes its size; then every row is, in one run, and each pixel the
+        # answer points at is the composer's, opaque.
+        self.zoom_to_frame(12)
+        for scaling in ('fill', 'sharp'):
+            with self.subTest(scaling):
+                browser.evaluate('window.drawingBefore = window.vistador.lastDrawing, true')
+                self.choose_scaling(scaling)
+                browser.wait_for('window.vistador.lastDrawing !== window.drawingBefore', 30, 'a drawing at the new size')
+                read = browser.evaluate(READ_DRAWING)
+                asked = read['asked']
+                self.assertGreater(asked['width'], asked['height'])
+                self.assertEqual(read['drawing'], {'width': asked['width'], 'height': asked['height'],
+                                                   'runs': [{'first': 0, 'count': asked['height']}]},
+                                 f'the drawing as the page read it, at {asked["width"]} x {asked["height"]}')
+                self.assertEqual(read['pixels'], 'opaque', 'the pixels the page read the address of')
 
     # ---- every screen ----
 
