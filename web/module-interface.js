@@ -18,7 +18,8 @@ export function cString(memory, at) {
 // name the module does not give throws where it is asked for, instead of
 // reading a place in memory that no field is at.
 export function moduleInterface(module, exports, name) {
-  if (!known.has(module)) known.set(module, strict(JSON.parse(cString(exports.memory, exports[name]())), name));
+  if (!known.has(module))
+    known.set(module, strict(JSON.parse(cString(exports.memory, exports[name]())), name));
   return known.get(module);
 }
 
@@ -27,7 +28,8 @@ function strict(object, path) {
     if (typeof value === 'object' && value !== null) object[key] = strict(value, `${path}.${key}`);
   return new Proxy(Object.freeze(object), {
     get(target, key) {
-      if (typeof key === 'string' && !(key in target) && !ASKED_OF_ANY.has(key)) throw new Error(`The module does not give ${path}.${key}.`);
+      if (typeof key === 'string' && !(key in target) && !ASKED_OF_ANY.has(key))
+        throw new Error(`The module does not give ${path}.${key}.`);
       return target[key];
     },
   });

@@ -91,7 +91,8 @@ export class Monitor {
   changed(run) {
     if (run !== this.run) return;
     const frames = run.exports.vistador_frames_drawn();
-    if (run.ended || frames === 0 || frames !== this.shownFrames || run.exports.vistador_video_mode() !== run.interface.zoomMode)
+    if (run.ended || frames === 0 || frames !== this.shownFrames ||
+        run.exports.vistador_video_mode() !== run.interface.zoomMode)
       this.requestDraw();
   }
 
@@ -141,7 +142,6 @@ export class Monitor {
   put(run, layout, cursorShown, resized) {
     const answer = run.exports.vistador_monitor(layout.width, layout.height, cursorShown ? 1 : 0);
     const drawing = readDrawing(run, answer);
-    this.lastDrawing = drawing;
     const {width, height} = drawing;
     if (resized) {
       this.canvas.width = width;
@@ -163,8 +163,11 @@ export function readDrawing(run, at) {
   const fields = run.interface.drawing;
   const view = new DataView(run.memory().buffer, at, fields.bytes);
   const word = (offset, index = 0) => view.getInt32(offset + index * Int32Array.BYTES_PER_ELEMENT, true);
+  const count = word(fields.runs);
+  if (count < 0 || count > fields.runsMost)
+    throw new Error(`A drawing of ${count} runs of rows, its lists ${fields.runsMost} long.`);
   const runs = [];
-  for (let i = 0, count = word(fields.runs); i < count; i++)
-    runs.push({first: word(fields.firstRow, i), count: word(fields.rowCount, i)});
-  return {pixels: view.getUint32(fields.pixels, true), width: word(fields.width), height: word(fields.height), runs};
+  for (let i = 0; i < count; i++) runs.push({first: word(fields.firstRow, i), count: word(fields.rowCount, i)});
+  return {pixels: view.getUint32(fields.pixels, true), width: word(fields.width), height: word(fields.height),
+          runs};
 }

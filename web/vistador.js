@@ -8,7 +8,7 @@
 // stands.
 
 import {Keyboard} from './keyboard.js';
-import {MONITOR_HEIGHT, MONITOR_WIDTH, Monitor} from './monitor.js';
+import {MONITOR_HEIGHT, MONITOR_WIDTH, Monitor, readDrawing} from './monitor.js';
 import {Converter, decodeImage, LARGEST_FILE_BYTES, sortFiles} from './own-pictures.js';
 import {baseOf, dosName, fileName, filesOf, isDosName, isPicture, paletteName, pictureName} from './pair.js';
 import {Run} from './run.js';
@@ -128,14 +128,9 @@ const hooks = {
   get heldKeys() {
     return keyboard.held.size;
   },
-  // What the run's module tells the scripts of itself, the last drawing as the
-  // monitor read it, and the module's memory it read it from.
-  get moduleInterface() {
-    return state.run ? state.run.interface : null;
-  },
-  get lastDrawing() {
-    return monitor.lastDrawing;
-  },
+  // A drawing at `width` x `height` as the monitor reads the module's answer,
+  // and the module's memory it points into.
+  readDrawing: (width, height) => readDrawing(state.run, state.run.exports.vistador_monitor(width, height, 0)),
   get memory() {
     return state.run && state.run.exports ? state.run.memory().buffer : null;
   },

@@ -81,21 +81,25 @@ BASE64 = """(bytes => {
   return btoa(text);
 })"""
 
-# The last drawing as the monitor read it from the module, the size it asked
-# for, and whether the pixels at the address it read are all opaque, as the
-# composer writes them.
-READ_DRAWING = """(() => {
-  const page = window.vistador, drawing = page.lastDrawing;
-  let pixels;
+# A drawing at a size as the page reads the module's answer, and whether the
+# pixels at the address it read are all opaque, as the composer writes them.
+READ_DRAWING = """((width, height) => {
+  const page = window.vistador;
+  let drawing;
+  try {
+    drawing = page.readDrawing(width, height);
+  } catch (error) {
+    return {unread: `${error.name}: ${error.message}`};
+  }
   try {
     const bytes = new Uint8Array(page.memory, drawing.pixels, drawing.width * drawing.height * 4);
-    pixels = bytes.every((byte, i) => i % 4 !== 3 || byte === 255) ? 'opaque' : 'not all opaque';
+    const opaque = bytes.length > 0 && bytes.every((byte, i) => i % 4 !== 3 || byte === 255);
+    drawing.pixels = opaque ? 'opaque' : 'not all opaque';
   } catch (error) {
-    pixels = `not in the module's memory (${error.message})`;
+    drawing.pixels = `not in the module's memory (${error.name})`;
   }
-  return {drawing: {width: drawing.width, height: drawing.height, runs: drawing.runs},
-          asked: {width: page.layout.width, height: page.layout.height}, pixels};
-})()"""
+  return drawing;
+})"""
 
 # Where the picture is and how the page composed it.
 GEOMETRY = """(() => {
@@ -338,23 +342,14 @@ class PageTest(unittest.TestCase):
 
     # ---- the page and its module ----
 
-    def test_each_drawing_is_read_where_the_module_wrote_it(self):
-        # Held on a frame of the zoom nothing is composed again until the canvas
-        # changes its size; then every row is, in one run, and each pixel the
-        # answer points at is the composer's, opaque.
-        self.zoom_to_frame(12)
-        for scaling in ('fill', 'sharp'):
-            with self.subTest(scaling):
-                browser.evaluate('window.drawingBefore = window.vistador.lastDrawing, true')
-                self.choose_scaling(scaling)
-                browser.wait_for('window.vistador.lastDrawing !== window.drawingBefore', 30, 'a drawing at the new size')
-                read = browser.evaluate(READ_DRAWING)
-                asked = read['asked']
-                self.assertGreater(asked['width'], asked['height'])
-                self.assertEqual(read['drawing'], {'width': asked['width'], 'height': asked['height'],
-                                                   'runs': [{'first': 0, 'count': asked['height']}]},
-                                 f'the drawing as the page read it, at {asked["width"]} x {asked["height"]}')
-                self.assertEqual(read['pixels'], 'opaque', 'the pixels the page read the address of')
+    def test_a_drawing_is_read_where_the_module_wrote_it(self):
+        # At a size the module has not composed at, every row comes in one run,
+        # and each pixel the answer points at is the composer's, opaque.
+        for width, height in [(800, 600), (1024, 768)]:
+            with self.subTest(f'{width} x {height}'):
+                self.assertEqual(browser.evaluate(f'{READ_DRAWING}({width}, {height})'),
+                                 {'width': width, 'height': height, 'runs': [{'first': 0, 'count': height}],
+                                  'pixels': 'opaque'}, 'the drawing as the page read it')
 
     # ---- every screen ----
 
