@@ -2,6 +2,8 @@
 // on the monitor, all through the keyboard's one table of keys (the window's too)
 // to the program's keyboard interrupt.
 
+import {cString} from './module-interface.js';
+
 // A key on the screen stays down at least this long, and at least until the
 // program has finished two frames with it down, so that no tap is too short for
 // the program to see: two frames at its pace of about 35 a second.
@@ -44,11 +46,8 @@ export class Keyboard {
 
   // The table's keys by the names the browser gives their places.
   learn(exports) {
-    const decoder = new TextDecoder();
-    for (let key = 0, count = exports.vistador_key_count(); key < count; key++) {
-      const bytes = new Uint8Array(exports.memory.buffer, exports.vistador_key_code(key), 32);
-      this.table.set(decoder.decode(bytes.subarray(0, bytes.indexOf(0))), key);
-    }
+    for (let key = 0, count = exports.vistador_key_count(); key < count; key++)
+      this.table.set(cString(exports.memory, exports.vistador_key_code(key)), key);
   }
 
   send(key, down) {

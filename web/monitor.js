@@ -6,7 +6,6 @@ export const MONITOR_WIDTH = 640;
 export const MONITOR_HEIGHT = 480;
 // The BIOS cursor blinks every 16 of the VGA's 70 refreshes a second, as in the window.
 const CURSOR_BLINK_MS = 16 * 1000 / 70;
-const MODE_13H = 0x13;
 
 // The picture for a box of `boxWidth` x `boxHeight` CSS pixels at `ratio` device
 // pixels a CSS pixel, and the scaling chosen ('automatic', 'sharp', 'fill'):
@@ -92,7 +91,8 @@ export class Monitor {
   changed(run) {
     if (run !== this.run) return;
     const frames = run.exports.vistador_frames_drawn();
-    if (run.ended || frames === 0 || frames !== this.shownFrames || run.exports.vistador_video_mode() !== MODE_13H)
+    if (run.ended || frames === 0 || frames !== this.shownFrames ||
+        run.exports.vistador_video_mode() !== run.interface.zoomMode)
       this.requestDraw();
   }
 
@@ -123,7 +123,7 @@ export class Monitor {
     if (!resized && cursorShown === this.lastCursor && run.generation === this.shownGeneration) return;
     const frames = run.exports.vistador_frames_drawn();
     if (!resized && !run.ended && frames > 0 && frames === this.shownFrames &&
-        run.exports.vistador_video_mode() === MODE_13H)
+        run.exports.vistador_video_mode() === run.interface.zoomMode)
       return;
     this.lastCursor = cursorShown;
     this.shownGeneration = run.generation;
@@ -140,23 +140,34 @@ export class Monitor {
   }
 
   put(run, layout, cursorShown, resized) {
-    // The drawing's lists are as long in every run of the module: asked once.
-    const runsMost = this.runsMost ??= run.exports.vistador_drawing_runs();
     const answer = run.exports.vistador_monitor(layout.width, layout.height, cursorShown ? 1 : 0);
-    const drawing = new DataView(run.memory().buffer, answer, 20 + 8 * runsMost);
-    const pixels = drawing.getUint32(0, true), runs = drawing.getInt32(12, true);
-    const width = drawing.getInt32(4, true), height = drawing.getInt32(8, true);
+    const drawing = readDrawing(run, answer);
+    const {width, height} = drawing;
     if (resized) {
       this.canvas.width = width;
       this.canvas.height = height;
     }
-    if (runs === 0) return;
-    const first = drawing.getInt32(20, true);
-    const last = drawing.getInt32(20 + 4 * (runs - 1), true) +
-                 drawing.getInt32(20 + 4 * runsMost + 4 * (runs - 1), true);
-    const bytes = new Uint8ClampedArray(run.memory().buffer, pixels, width * height * 4);
+    if (drawing.runs.length === 0) return;
+    const first = drawing.runs[0].first, last = drawing.runs.at(-1).first + drawing.runs.at(-1).count;
+    const bytes = new Uint8ClampedArray(run.memory().buffer, drawing.pixels, width * height * 4);
     this.context.putImageData(new ImageData(bytes, width, height), 0, 0, 0, first, width, last - first);
     this.drawings++;
     this.onDrawn(run);
   }
+}
+
+// What vistador_monitor answered, read where the module's interface says each
+// field is: {pixels, width, height, runs: [{first, count}]}, the runs of rows
+// that changed top to bottom.
+export function readDrawing(run, at) {
+  const fields = run.interface.drawing;
+  const view = new DataView(run.memory().buffer, at, fields.bytes);
+  const word = (offset, index = 0) => view.getInt32(offset + index * Int32Array.BYTES_PER_ELEMENT, true);
+  const count = word(fields.runs);
+  if (count < 0 || count > fields.runsMost)
+    throw new Error(`A drawing of ${count} runs of rows, its lists ${fields.runsMost} long.`);
+  const runs = [];
+  for (let i = 0; i < count; i++) runs.push({first: word(fields.firstRow, i), count: word(fields.rowCount, i)});
+  return {pixels: view.getUint32(fields.pixels, true), width: word(fields.width), height: word(fields.height),
+          runs};
 }

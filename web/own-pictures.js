@@ -2,29 +2,21 @@
 // pair, or one image), an image's pixels, and the converter's module that makes
 // a pair of them (vistador-convert's own work after decoding).
 
+import {moduleInterface} from './module-interface.js';
+import {baseOf, isPairFile, isPicture, PALETTE_BYTES, PICTURE_BYTES} from './pair.js';
 import {decodePng, isPng, PngError} from './png-pixels.js';
-import {PALETTE_BYTES, PICTURE_BYTES} from './share-link.js';
 
 const LARGEST_IMAGE_PIXELS = 16e6;
 const LARGEST_IMAGE_SIDE = 16384;
 export const LARGEST_FILE_BYTES = 64 << 20;
 
-export function baseOf(name) {
-  return name.replace(/\.[^.]*$/, '');
-}
-
-// A name the program can take on DOS: up to 8 letters, digits, '_' and '-'.
-export function dosName(name) {
-  return baseOf(name).replace(/[^A-Za-z0-9_-]/g, '_').slice(0, 8) || 'picture';
-}
-
 // What the page does with these files: {pair: [files] | null, image: file |
 // null, ignored: [names]}. A pair is a .vga and its .pal, by the base name of
 // the picture (or of the palette when it came alone); else the first image.
 export function sortFiles(files) {
-  const pairFiles = files.filter(file => /\.(vga|pal)$/i.test(file.name));
+  const pairFiles = files.filter(file => isPairFile(file.name));
   if (pairFiles.length > 0) {
-    const picture = pairFiles.find(file => /\.vga$/i.test(file.name)) || pairFiles[0];
+    const picture = pairFiles.find(file => isPicture(file.name)) || pairFiles[0];
     const base = baseOf(picture.name);
     const pair = [], ignored = [];
     for (const file of files) {
@@ -79,8 +71,6 @@ export async function decodeImage(file) {
   }
 }
 
-const CONVERT = {FIT: 1, TILE: 2, DITHER: 4, PREVIEW_BYTES: 256 * 256 * 3, TOO_LARGE: -2};
-
 // The converter's module, compiled the first time an image comes; a fresh
 // instance for each image.
 export class Converter {
@@ -89,12 +79,9 @@ export class Converter {
     this.module = null;
   }
 
-  static flags({fit, tile, dither}) {
-    return (fit ? CONVERT.FIT : 0) | (tile ? CONVERT.TILE : 0) | (dither ? CONVERT.DITHER : 0);
-  }
-
-  // {vga, pal, preview}: the two files' bytes and the 256 x 256 RGB preview.
-  async convert(image, flags) {
+  // {vga, pal, preview, previewSide}: the two files' bytes and the preview's RGB
+  // pixels, previewSide a side; `options` are the boxes {fit, tile, dither}.
+  async convert(image, options) {
     if (this.module === null) this.module = await WebAssembly.compile(await this.fetchBytes('vistador-convert.wasm'));
     let exports;
     try {
@@ -103,8 +90,12 @@ export class Converter {
     } catch (error) {
       throw new Error(`The converter could not start: ${error.message}`);
     }
+    const known = moduleInterface(this.module, exports, 'vistador_convert_interface');
+    if (known.pictureBytes !== PICTURE_BYTES || known.paletteBytes !== PALETTE_BYTES)
+      throw new Error('The converter makes other files than the program reads.');
+    const flags = Object.entries(options).reduce((sum, [name, on]) => (on ? sum | known[name] : sum), 0);
     const tooLarge = () => new Error(`This image is too large for the converter (${image.width} × ${image.height}).`);
-    const sizes = [image.data.length, PICTURE_BYTES, PALETTE_BYTES, CONVERT.PREVIEW_BYTES];
+    const sizes = [image.data.length, PICTURE_BYTES, PALETTE_BYTES, known.previewBytes];
     const [pixels, picture, palette, preview] = sizes.map(size => exports.malloc(size));
     if ([pixels, picture, palette, preview].includes(0)) throw tooLarge();
     new Uint8Array(exports.memory.buffer, pixels, image.data.length).set(image.data);
@@ -114,10 +105,10 @@ export class Converter {
     } catch (error) {
       throw new Error(`The converter failed on this image (${error.message}).`);
     }
-    if (result === CONVERT.TOO_LARGE) throw tooLarge();
-    if (result < 0) throw new Error('The converter refused this image.');
+    if (result === known.tooLarge) throw tooLarge();
+    if (result === known.badArguments) throw new Error('The converter refused this image.');
     const bytes = (at, size) => new Uint8Array(exports.memory.buffer, at, size).slice();
     return {vga: bytes(picture, PICTURE_BYTES), pal: bytes(palette, PALETTE_BYTES),
-            preview: bytes(preview, CONVERT.PREVIEW_BYTES)};
+            preview: bytes(preview, known.previewBytes), previewSide: known.previewSide};
   }
 }

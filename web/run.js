@@ -3,6 +3,8 @@
 // pacing, its halts until a key) given back to the browser. The module's stack
 // is saved by asyncify's unwind and restored by its rewind.
 
+import {moduleInterface} from './module-interface.js';
+
 // WASI's error numbers that the DOS file services turn into DOS errors.
 const WASI = {SUCCESS: 0, BADF: 8, INVAL: 28, NOENT: 44, NOSYS: 52, NOTDIR: 54, SPIPE: 70};
 const FILETYPE = {CHARACTER_DEVICE: 2, DIRECTORY: 3, REGULAR_FILE: 4};
@@ -20,6 +22,8 @@ export class Run {
   // of a change the monitor may show (onChange) and of a fault (onFault).
   constructor(module, files, args, page) {
     this.module = module;
+    this.exports = null;
+    this.interface = null;  // what the module tells of itself (module-interface.js)
     this.files = files;  // name -> Uint8Array
     this.args = args;
     this.page = page;
@@ -40,10 +44,12 @@ export class Run {
     if (this.ended) return;  // a newer run came while this one was starting
     this.exports = instance.exports;
     this.exports._initialize();
+    // What the page's scripts read and write in the module's memory, and where.
+    this.interface = moduleInterface(this.module, this.exports, 'vistador_page_interface');
     const text = this.exports.vistador_text_buffer();
     const encoder = new TextEncoder();
     let at = 0;
-    const buffer = new Uint8Array(this.memory().buffer, text, 4096);
+    const buffer = new Uint8Array(this.memory().buffer, text, this.interface.textBufferBytes);
     for (const argument of this.args) {
       const bytes = encoder.encode(argument).slice(0, 255);
       buffer.set(bytes, at);
@@ -282,10 +288,7 @@ export class Run {
       now: () => performance.now(),
       pause: (milliseconds) => run.suspend('pause', milliseconds),
       halt: () => run.suspend('halt'),
-      freeze: (frame) => {
-        run.suspend('freeze');
-        if (run.waiting !== null) run.frozenFrame = frame;
-      },
+      freeze: () => run.suspend('freeze'),
       leave: (status) => {
         throw new ProgramLeft(status);
       },

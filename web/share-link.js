@@ -2,9 +2,7 @@
 // (deflate, raw) and in base64url, after the '#', so that nothing of it goes to
 // a server. Opening the address runs that very pair.
 
-export const PICTURE_BYTES = 16388;
-export const PALETTE_BYTES = 768;
-const PAIR_BYTES = PICTURE_BYTES + PALETTE_BYTES;
+import {nameOrUnnamed, PAIR_BYTES, PICTURE_BYTES} from './pair.js';
 
 export class LinkError extends Error {}
 
@@ -48,24 +46,23 @@ async function unsqueeze(bytes) {
   return out.subarray(0, PAIR_BYTES);
 }
 
-// The fragment that holds `name`'s pair.
-export async function pairFragment(name, picture, palette) {
-  const pair = new Uint8Array(PAIR_BYTES);
-  pair.set(picture, 0);
-  pair.set(palette, PICTURE_BYTES);
-  return `#name=${encodeURIComponent(name)}&pair=${toBase64Url(await squeeze(pair))}`;
+// The fragment that holds the pair {name, vga, pal}.
+export async function pairFragment({name, vga, pal}) {
+  const bytes = new Uint8Array(PAIR_BYTES);
+  bytes.set(vga, 0);
+  bytes.set(pal, PICTURE_BYTES);
+  return `#name=${encodeURIComponent(name)}&pair=${toBase64Url(await squeeze(bytes))}`;
 }
 
-// {name, picture, palette} from an address's fragment; null when it holds no
+// The pair {name, vga, pal} of an address's fragment; null when it holds no
 // pair; a LinkError when it holds a damaged one.
 export async function pairFromFragment(fragment) {
   const fields = new URLSearchParams(fragment.replace(/^#/, ''));
   if (!fields.has('pair')) return null;
-  const pair = await unsqueeze(fromBase64Url(fields.get('pair')));
-  const name = fields.get('name') || '';
+  const bytes = await unsqueeze(fromBase64Url(fields.get('pair')));
   return {
-    name: /^[A-Za-z0-9_-]{1,8}$/.test(name) ? name : 'picture',
-    picture: pair.slice(0, PICTURE_BYTES),
-    palette: pair.slice(PICTURE_BYTES),
+    name: nameOrUnnamed(fields.get('name') || ''),
+    vga: bytes.slice(0, PICTURE_BYTES),
+    pal: bytes.slice(PICTURE_BYTES),
   };
 }

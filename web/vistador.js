@@ -3,14 +3,19 @@
 // the screen, or a tap on the monitor), gives it files as DOS files, converts
 // the user's images with the converter's module, and shares a pair by link.
 //
-// The last choice wins: each choice (files, the sample, an option, a link) takes
-// the next number, and work begun for an older one is dropped where it stands.
+// The last choice wins: each choice (files, the sample, an option, a link)
+// aborts the one before, and work begun for an older one is dropped where it
+// stands.
 
 import {Keyboard} from './keyboard.js';
-import {MONITOR_HEIGHT, MONITOR_WIDTH, Monitor} from './monitor.js';
-import {baseOf, Converter, decodeImage, dosName, LARGEST_FILE_BYTES, sortFiles} from './own-pictures.js';
+import {MONITOR_HEIGHT, MONITOR_WIDTH, Monitor, readDrawing} from './monitor.js';
+import {Converter, decodeImage, LARGEST_FILE_BYTES, sortFiles} from './own-pictures.js';
+import {baseOf, dosName, fileName, filesOf, isDosName, isPicture, paletteName, pictureName} from './pair.js';
 import {Run} from './run.js';
 import {LinkError, pairFragment, pairFromFragment} from './share-link.js';
+
+const SAMPLE = 'jupiter';
+const SCALINGS = {automatic: 'automatic', sharp: 'sharp', fill: 'fill'};
 
 const byId = id => document.getElementById(id);
 const elements = {
@@ -47,50 +52,68 @@ async function fetchBytes(name) {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-let programModule = null;
-let sampleFiles = null;
-let run = null;
-let choice = 0;
-let lastImage = null;  // {file, image}: the image last chosen, for a change of option
-let shownPair = null;  // {name, vga, pal} of the run on show, for its link
-const converter = new Converter(fetchBytes);
+// What changes while the page is open.
+const state = {
+  programModule: null,  // the program's module, compiled once loaded
+  sample: null,         // the sample's pair {name, vga, pal}
+  run: null,            // the run on show
+  choice: new AbortController(),  // the latest choice's: aborted when the next comes
+  lastImage: null,      // {file, image}: the image last chosen, for a change of option
+  shownPair: null,      // {name, vga, pal} of the run on show, for its link
+  scaling: SCALINGS[localStorage.getItem('vistador.scaling')] || 'automatic',
+  keysTyped: false,     // a key typed on the keyboard: the key bar goes on a desktop
+  noteTimer: null,      // hides the note on the screen
+  serviceWorkerAsked: false,
+};
 
+const converter = new Converter(fetchBytes);
+const monitor = new Monitor(elements.monitor, elements.pictureBox, () => state.scaling);
+const coarsePointer = window.matchMedia('(pointer: coarse)');
+const keyboardLock = !!(navigator.keyboard && navigator.keyboard.lock);
+
+// A new choice: what is still under way for the one before stops at its next
+// look at its signal.
 function newChoice() {
-  return ++choice;
+  state.choice.abort();
+  state.choice = new AbortController();
+  return state.choice.signal;
 }
 
 // ---- Scaling --------------------------------------------------------------
 
-const SCALINGS = {automatic: 'automatic', sharp: 'sharp', fill: 'fill'};
-let scaling = SCALINGS[localStorage.getItem('vistador.scaling')] || 'automatic';
-
 function showScaling() {
-  elements.scaling.textContent = `Pixels: ${scaling}`;
+  elements.scaling.textContent = `Pixels: ${state.scaling}`;
+}
+
+function nextScaling() {
+  const order = Object.keys(SCALINGS);
+  state.scaling = order[(order.indexOf(state.scaling) + 1) % order.length];
+  localStorage.setItem('vistador.scaling', state.scaling);
+  showScaling();
+  monitor.requestDraw();
 }
 
 // ---- The monitor and its run ------------------------------------------------
 
-const monitor = new Monitor(elements.monitor, elements.pictureBox, () => scaling);
-
 // For tests and the measurements: the state of the run, and a hold after a frame.
 const hooks = {
   get status() {
-    return run ? run.status : null;
+    return state.run ? state.run.status : null;
   },
   get ended() {
-    return run ? run.ended : false;
+    return state.run ? state.run.ended : false;
   },
   get frozen() {
-    return !!(run && run.waiting && run.waiting.kind === 'freeze');
+    return !!(state.run && state.run.waiting && state.run.waiting.kind === 'freeze');
   },
   get waitingFor() {
-    return run && run.waiting ? run.waiting.kind : null;
+    return state.run && state.run.waiting ? state.run.waiting.kind : null;
   },
   get resumes() {
-    return run ? run.resumes : 0;
+    return state.run ? state.run.resumes : 0;
   },
   get consoleText() {
-    return run ? run.output : '';
+    return state.run ? state.run.output : '';
   },
   get drawnFrames() {
     return monitor.drawings;
@@ -100,21 +123,28 @@ const hooks = {
   },
   // ms of the page's own work so far: the program's runs and the monitor's drawings.
   get busy() {
-    return monitor.busy + (run ? run.busy : 0);
+    return monitor.busy + (state.run ? state.run.busy : 0);
   },
   get heldKeys() {
     return keyboard.held.size;
   },
-  framesDrawn: () => (run && run.exports ? run.exports.vistador_frames_drawn() : 0),
-  videoMode: () => (run && run.exports ? run.exports.vistador_video_mode() : -1),
-  freezeAfter: (frame) => run && run.exports.vistador_freeze_after(frame),
+  // A drawing at `width` x `height` as the monitor reads the module's answer,
+  // and the module's memory it points into.
+  readDrawing: (width, height) => readDrawing(state.run, state.run.exports.vistador_monitor(width, height, 0)),
+  get memory() {
+    return state.run && state.run.exports ? state.run.memory().buffer : null;
+  },
+  framesDrawn: () => (state.run && state.run.exports ? state.run.exports.vistador_frames_drawn() : 0),
+  videoMode: () => (state.run && state.run.exports ? state.run.exports.vistador_video_mode() : -1),
+  freezeAfter: (frame) => state.run && state.run.exports.vistador_freeze_after(frame),
   unfreeze: () => {
-    if (run && run.waiting && run.waiting.kind === 'freeze') run.resume();
+    if (state.run && state.run.waiting && state.run.waiting.kind === 'freeze') state.run.resume();
   },
   // The pair on show, for its link: {name, vga, pal} (the files in base64).
   pairOnShow() {
     const base64 = bytes => btoa(String.fromCharCode(...bytes));
-    return shownPair && {name: shownPair.name, vga: base64(shownPair.vga), pal: base64(shownPair.pal)};
+    const pair = state.shownPair;
+    return pair && {name: pair.name, vga: base64(pair.vga), pal: base64(pair.pal)};
   },
   introDrawnAt: null,  // ms from the page's start to the intro's first showing
   runs: 0,
@@ -123,20 +153,20 @@ const hooks = {
 };
 window.vistador = hooks;
 
-monitor.onDrawn = drawn => {
-  if (hooks.introDrawnAt === null && drawn.output.includes('Press Space to continue.')) {
-    hooks.introDrawnAt = performance.now();
-    elements.loading.hidden = true;
-    registerServiceWorker();
-  }
-};
+// The intro's first showing: the loading sign goes, and the page can work offline.
+function drawn(run) {
+  if (hooks.introDrawnAt !== null || !run.exports.vistador_intro_written()) return;
+  hooks.introDrawnAt = performance.now();
+  elements.loading.hidden = true;
+  registerServiceWorker();
+}
 
 const runPage = {
   onEnd(ended) {
-    if (ended === run && ended.status !== null) say(`The program ended with status ${ended.status}.`);
+    if (ended === state.run && ended.status !== null) say(`The program ended with status ${ended.status}.`);
   },
   onOutput(writer) {
-    if (writer === run) elements.console.textContent = writer.output;
+    if (writer === state.run) elements.console.textContent = writer.output;
   },
   onChange(changed) {
     monitor.changed(changed);
@@ -147,23 +177,21 @@ const runPage = {
 };
 
 function startRun(files, args, pair) {
-  if (run !== null) run.abandon();
+  if (state.run !== null) state.run.abandon();
   elements.console.textContent = '';
   keyboard.forget();
   hooks.runs++;
-  run = new Run(programModule, files, args, runPage);
-  shownPair = pair;
+  const started = state.run = new Run(state.programModule, files, args, runPage);
+  state.shownPair = pair;
   elements.share.disabled = pair === null;
-  monitor.show(run);
-  const started = run;
+  monitor.show(started);
   return started.start().then(() => {
     if (keyboard.table.size === 0 && started.exports) keyboard.learn(started.exports);
   });
 }
 
 function runSample() {
-  return startRun(new Map(sampleFiles), ['jupiter'],
-                  {name: 'jupiter', vga: sampleFiles.get('jupiter.vga'), pal: sampleFiles.get('jupiter.pal')});
+  return startRun(filesOf(state.sample), [state.sample.name], state.sample);
 }
 
 // The address keeps a link only while its picture is on show.
@@ -173,16 +201,12 @@ function forgetLink() {
 
 // ---- The keyboard, the key bar and taps ---------------------------------------
 
-let keysTyped = false;
-const coarsePointer = window.matchMedia('(pointer: coarse)');
-const keyboardLock = !!(navigator.keyboard && navigator.keyboard.lock);
-
 const keyboard = new Keyboard({
-  run: () => run,
+  run: () => state.run,
   toggleFullscreen,
   keyTyped() {
-    if (keysTyped) return;
-    keysTyped = true;
+    if (state.keysTyped) return;
+    state.keysTyped = true;
     showKeyBar();
   },
 });
@@ -191,7 +215,7 @@ const keyboard = new Keyboard({
 // screen where the browser keeps Esc for itself.
 function showKeyBar() {
   const fullscreen = document.fullscreenElement === elements.screen;
-  const shown = coarsePointer.matches || !keysTyped || (fullscreen && !keyboardLock);
+  const shown = coarsePointer.matches || !state.keysTyped || (fullscreen && !keyboardLock);
   document.body.classList.toggle('keys-hidden', !shown);
   monitor.requestDraw();
 }
@@ -211,50 +235,33 @@ function holdOnPress(element, code) {
   });
 }
 
-for (const button of elements.keyBar.querySelectorAll('button[data-key]')) {
-  holdOnPress(button, button.dataset.key);
-  // Worked from the keyboard or by a screen reader: a tap.
-  button.addEventListener('click', event => {
-    if (event.detail === 0) keyboard.tap(button.dataset.key)();
-  });
-}
-// A tap on the monitor is Space: it ends the intro.
-holdOnPress(elements.pictureBox, 'Space');
-elements.screen.addEventListener('contextmenu', event => event.preventDefault());
-
-window.addEventListener('keydown', event => keyboard.onKey(event));
-window.addEventListener('keyup', event => keyboard.onKey(event));
-window.addEventListener('blur', () => keyboard.releaseAll());
-// The focus moving (a click, a tap on a control) lets go of every key.
-document.addEventListener('focusin', () => keyboard.releaseAll());
 // A control clicked with a pointer does not keep the keyboard: the next Space
 // is the program's, not the control's.
-document.addEventListener('click', event => {
+function giveBackKeyboard(event) {
   if (event.detail === 0 || !(event.target instanceof Element)) return;
   if (event.target.closest('button, input, label, a') === null) return;
   setTimeout(() => {
     const focused = document.activeElement;
     if (focused instanceof HTMLElement && focused !== document.body && focused.closest('#view')) focused.blur();
   }, 0);
-}, true);
-document.addEventListener('visibilitychange', () => {
+}
+
+function visibilityChanged() {
   if (document.hidden) {
     keyboard.releaseAll();
-    if (run !== null) run.pageHidden();
-  } else if (run !== null) {
-    run.schedule();
+    if (state.run !== null) state.run.pageHidden();
+  } else if (state.run !== null) {
+    state.run.schedule();
   }
-});
+}
 
 // ---- Full screen ------------------------------------------------------------
-
-let noteTimer = null;
 
 function noteOnScreen(text) {
   elements.screenNote.textContent = text;
   elements.screenNote.hidden = false;
-  clearTimeout(noteTimer);
-  noteTimer = setTimeout(() => (elements.screenNote.hidden = true), 4000);
+  clearTimeout(state.noteTimer);
+  state.noteTimer = setTimeout(() => (elements.screenNote.hidden = true), 4000);
 }
 
 async function toggleFullscreen() {
@@ -281,10 +288,10 @@ async function toggleFullscreen() {
   if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
 }
 
-document.addEventListener('fullscreenchange', () => {
+function fullscreenChanged() {
   if (!document.fullscreenElement && keyboardLock) navigator.keyboard.unlock();
   showKeyBar();
-});
+}
 
 // ---- Own pictures -------------------------------------------------------------
 
@@ -296,7 +303,7 @@ function ignoredNote(names) {
 async function takeFiles(list) {
   const files = [...list];
   if (files.length === 0) return;
-  const mine = newChoice();
+  const signal = newChoice();
   forgetLink();
   const large = files.find(file => file.size > LARGEST_FILE_BYTES);
   if (large) {
@@ -306,64 +313,65 @@ async function takeFiles(list) {
     return;
   }
   const {pair, image, ignored} = sortFiles(files);
-  if (pair !== null) await runPair(mine, pair, ignoredNote(ignored));
-  else await convertAndRun(mine, image, null, ignoredNote(ignored));
+  if (pair !== null) await runPair(signal, pair, ignoredNote(ignored));
+  else await convertAndRun(signal, image, null, ignoredNote(ignored));
 }
 
 // A .vga and its .pal, as if typed on the program's command line: the base name
 // from the picture (or the palette, when it came alone).
-async function runPair(mine, pairFiles, note) {
-  const base = baseOf((pairFiles.find(file => /\.vga$/i.test(file.name)) || pairFiles[0]).name);
+async function runPair(signal, pairFiles, note) {
+  const base = baseOf((pairFiles.find(file => isPicture(file.name)) || pairFiles[0]).name);
   const files = new Map();
   for (const file of pairFiles) {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    if (mine !== choice) return;
-    files.set(base + file.name.slice(base.length).toLowerCase(), bytes);
+    if (signal.aborted) return;
+    files.set(fileName(base, file.name), bytes);
   }
-  lastImage = null;
+  state.lastImage = null;
   elements.converted.hidden = true;
   say(`Running the program on ${base}.${note}`, note !== '');
-  const vga = files.get(`${base}.vga`), pal = files.get(`${base}.pal`);
-  const whole = vga && pal && /^[A-Za-z0-9_-]{1,8}$/.test(base);
+  const vga = files.get(pictureName(base)), pal = files.get(paletteName(base));
+  const whole = vga && pal && isDosName(base);
   await startRun(files, [base], whole ? {name: base, vga, pal} : null);
 }
 
 // An image (or the last one again, already decoded, for a change of option)
 // converted with the options as they are now, then run.
-async function convertAndRun(mine, file, decoded, note = '') {
+async function convertAndRun(signal, file, decoded, note = '') {
   say(`Converting ${file.name}…`);
-  let image = decoded, pair;
+  let image = decoded, converted;
   try {
     if (image === null) image = await decodeImage(file);
-    if (mine !== choice) return;
-    pair = await converter.convert(image, Converter.flags(currentOptions()));
+    if (signal.aborted) return;
+    converted = await converter.convert(image, currentOptions());
   } catch (error) {
-    if (mine === choice) say(error.message, true);
+    if (!signal.aborted) say(error.message, true);
     return;
   }
-  if (mine !== choice) return;
-  lastImage = {file, image};
-  hooks.lastConversion = {image, pair};
-  const base = dosName(file.name);
-  showConverted(base, pair);
-  say(`Converted ${file.name}: running the program on ${base}.${note}`, note !== '');
-  await startRun(new Map([[`${base}.vga`, pair.vga], [`${base}.pal`, pair.pal]]), [base],
-                 {name: base, vga: pair.vga, pal: pair.pal});
+  if (signal.aborted) return;
+  state.lastImage = {file, image};
+  hooks.lastConversion = {image, pair: converted};
+  const pair = {name: dosName(file.name), vga: converted.vga, pal: converted.pal};
+  showConverted(pair, converted);
+  say(`Converted ${file.name}: running the program on ${pair.name}.${note}`, note !== '');
+  await startRun(filesOf(pair), [pair.name], pair);
 }
 
 function currentOptions() {
   return Object.fromEntries(Object.entries(elements.options).map(([name, box]) => [name, box.checked]));
 }
 
-function showConverted(base, pair) {
-  const image = new ImageData(256, 256);
-  for (let i = 0; i < 256 * 256; i++) {
-    image.data.set(pair.preview.subarray(i * 3, i * 3 + 3), i * 4);
+// The converted pair's preview (RGB, `side` x `side`) and its files to download.
+function showConverted(pair, {preview, previewSide: side}) {
+  const image = new ImageData(side, side);
+  for (let i = 0; i < side * side; i++) {
+    image.data.set(preview.subarray(i * 3, i * 3 + 3), i * 4);
     image.data[i * 4 + 3] = 255;
   }
+  elements.preview.width = elements.preview.height = side;
   elements.preview.getContext('2d').putImageData(image, 0, 0);
-  for (const [link, name, bytes] of [[elements.downloadVga, `${base}.vga`, pair.vga],
-                                     [elements.downloadPal, `${base}.pal`, pair.pal]]) {
+  for (const [link, name, bytes] of [[elements.downloadVga, pictureName(pair.name), pair.vga],
+                                     [elements.downloadPal, paletteName(pair.name), pair.pal]]) {
     if (link.href) URL.revokeObjectURL(link.href);
     link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
     link.download = name;
@@ -375,10 +383,10 @@ function showConverted(base, pair) {
 // ---- The share link -------------------------------------------------------------
 
 async function copyLink() {
-  if (shownPair === null) return;
-  const pair = shownPair;
-  const url = location.href.replace(/#.*$/, '') + await pairFragment(pair.name, pair.vga, pair.pal);
-  if (pair !== shownPair) return;
+  const pair = state.shownPair;
+  if (pair === null) return;
+  const url = location.href.replace(/#.*$/, '') + await pairFragment(pair);
+  if (pair !== state.shownPair) return;
   history.replaceState(null, '', url);
   hooks.lastLink = url;
   try {
@@ -392,28 +400,27 @@ async function copyLink() {
 // The pair of the address's link, or the sample when it holds none; a damaged
 // link gets a message, and the sample.
 async function runFromAddress() {
-  const mine = newChoice();
+  const signal = newChoice();
   let linked = null;
   try {
     linked = await pairFromFragment(location.hash);
   } catch (error) {
     if (!(error instanceof LinkError)) throw error;
-    if (mine !== choice) return;
+    if (signal.aborted) return;
     say('This link’s picture is damaged or cut short: here is the sample instead.', true);
     forgetLink();
     await runSample();
     return;
   }
-  if (mine !== choice) return;
+  if (signal.aborted) return;
   if (linked === null) {
     await runSample();
     return;
   }
-  lastImage = null;
+  state.lastImage = null;
   elements.converted.hidden = true;
   say(`Running the program on ${linked.name}, from the link.`);
-  await startRun(new Map([[`${linked.name}.vga`, linked.picture], [`${linked.name}.pal`, linked.palette]]),
-                 [linked.name], {name: linked.name, vga: linked.picture, pal: linked.palette});
+  await startRun(filesOf(linked), [linked.name], linked);
 }
 
 // ---- Layout -------------------------------------------------------------------
@@ -428,23 +435,12 @@ function measureChrome() {
   document.documentElement.style.setProperty('--chrome', `${Math.ceil(screenTop + under + 8)}px`);
 }
 
-new ResizeObserver(() => {
-  measureChrome();
-  monitor.moved();
-}).observe(elements.pictureBox);
-new ResizeObserver(measureChrome).observe(elements.top);
-new ResizeObserver(measureChrome).observe(elements.controls);
-window.addEventListener('resize', () => monitor.moved());
-coarsePointer.addEventListener('change', showKeyBar);
-
 // ---- Offline ------------------------------------------------------------------
-
-let serviceWorkerAsked = false;
 
 // Once the intro is on show: after one visit the page opens and runs offline.
 function registerServiceWorker() {
-  if (serviceWorkerAsked || !('serviceWorker' in navigator)) return;
-  serviceWorkerAsked = true;
+  if (state.serviceWorkerAsked || !('serviceWorker' in navigator)) return;
+  state.serviceWorkerAsked = true;
   const hadController = navigator.serviceWorker.controller !== null;
   navigator.serviceWorker.addEventListener('controllerchange', () => {
     if (hadController) say('This page has been updated: reload it for the new version.');
@@ -454,36 +450,63 @@ function registerServiceWorker() {
 
 // ---- Start --------------------------------------------------------------------
 
+// Every listener of the page, wired once.
 function wire() {
+  // The keyboard, the key bar and taps.
+  window.addEventListener('keydown', event => keyboard.onKey(event));
+  window.addEventListener('keyup', event => keyboard.onKey(event));
+  window.addEventListener('blur', () => keyboard.releaseAll());
+  // The focus moving (a click, a tap on a control) lets go of every key.
+  document.addEventListener('focusin', () => keyboard.releaseAll());
+  document.addEventListener('click', giveBackKeyboard, true);
+  document.addEventListener('visibilitychange', visibilityChanged);
+  for (const button of elements.keyBar.querySelectorAll('button[data-key]')) {
+    holdOnPress(button, button.dataset.key);
+    // Worked from the keyboard or by a screen reader: a tap.
+    button.addEventListener('click', event => {
+      if (event.detail === 0) keyboard.tap(button.dataset.key)();
+    });
+  }
+  // A tap on the monitor is Space: it ends the intro.
+  holdOnPress(elements.pictureBox, 'Space');
+  elements.screen.addEventListener('contextmenu', event => event.preventDefault());
+  coarsePointer.addEventListener('change', showKeyBar);
+
+  // The monitor, full screen and the layout.
+  monitor.onDrawn = drawn;
   // A phone's browser without full screen for a page (an iPhone's): the page
   // installed on the home screen opens in full screen instead.
   elements.fullscreen.hidden = !document.fullscreenEnabled;
   elements.fullscreen.addEventListener('click', toggleFullscreen);
+  document.addEventListener('fullscreenchange', fullscreenChanged);
+  elements.scaling.addEventListener('click', nextScaling);
+  new ResizeObserver(() => {
+    measureChrome();
+    monitor.moved();
+  }).observe(elements.pictureBox);
+  new ResizeObserver(measureChrome).observe(elements.top);
+  new ResizeObserver(measureChrome).observe(elements.controls);
+  window.addEventListener('resize', () => monitor.moved());
+
+  // The choices: the sample again, files, an option, a link.
   elements.restart.addEventListener('click', () => {
-    if (programModule === null) return;
+    if (state.programModule === null) return;
     newChoice();
     forgetLink();
-    lastImage = null;
+    state.lastImage = null;
     say('');
     runSample();
   });
   elements.share.addEventListener('click', copyLink);
-  elements.scaling.addEventListener('click', () => {
-    const order = Object.keys(SCALINGS);
-    scaling = order[(order.indexOf(scaling) + 1) % order.length];
-    localStorage.setItem('vistador.scaling', scaling);
-    showScaling();
-    monitor.requestDraw();
-  });
   for (const box of Object.values(elements.options)) {
     box.addEventListener('change', () => {
-      if (lastImage === null || programModule === null) return;
+      if (state.lastImage === null || state.programModule === null) return;
       forgetLink();
-      convertAndRun(newChoice(), lastImage.file, lastImage.image);
+      convertAndRun(newChoice(), state.lastImage.file, state.lastImage.image);
     });
   }
   elements.files.addEventListener('change', () => {
-    if (programModule !== null) takeFiles(elements.files.files);
+    if (state.programModule !== null) takeFiles(elements.files.files);
     elements.files.value = '';
   });
   document.body.addEventListener('dragover', event => {
@@ -494,10 +517,10 @@ function wire() {
   document.body.addEventListener('drop', event => {
     event.preventDefault();
     elements.screen.classList.remove('dropping');
-    if (programModule !== null) takeFiles(event.dataTransfer.files);
+    if (state.programModule !== null) takeFiles(event.dataTransfer.files);
   });
   window.addEventListener('hashchange', () => {
-    if (programModule !== null) runFromAddress();
+    if (state.programModule !== null) runFromAddress();
   });
 }
 
@@ -516,10 +539,10 @@ async function start() {
   try {
     // Bytes, not a stream: a server that calls the .wasm something else than
     // application/wasm serves it just as well.
-    const [wasm, picture, palette] = await Promise.all(
-        [fetchBytes('vistador.wasm'), fetchBytes('jupiter.vga'), fetchBytes('jupiter.pal')]);
-    programModule = await WebAssembly.compile(wasm);
-    sampleFiles = new Map([['jupiter.vga', picture], ['jupiter.pal', palette]]);
+    const [wasm, vga, pal] = await Promise.all(
+        [fetchBytes('vistador.wasm'), fetchBytes(pictureName(SAMPLE)), fetchBytes(paletteName(SAMPLE))]);
+    state.programModule = await WebAssembly.compile(wasm);
+    state.sample = {name: SAMPLE, vga, pal};
   } catch (error) {
     cannotStart(`The page could not load the program: ${error.message}`);
     return;

@@ -81,6 +81,26 @@ BASE64 = """(bytes => {
   return btoa(text);
 })"""
 
+# A drawing at a size as the page reads the module's answer, and whether the
+# pixels at the address it read are all opaque, as the composer writes them.
+READ_DRAWING = """((width, height) => {
+  const page = window.vistador;
+  let drawing;
+  try {
+    drawing = page.readDrawing(width, height);
+  } catch (error) {
+    return {unread: `${error.name}: ${error.message}`};
+  }
+  try {
+    const bytes = new Uint8Array(page.memory, drawing.pixels, drawing.width * drawing.height * 4);
+    const opaque = bytes.length > 0 && bytes.every((byte, i) => i % 4 !== 3 || byte === 255);
+    drawing.pixels = opaque ? 'opaque' : 'not all opaque';
+  } catch (error) {
+    drawing.pixels = `not in the module's memory (${error.name})`;
+  }
+  return drawing;
+})"""
+
 # Where the picture is and how the page composed it.
 GEOMETRY = """(() => {
   const canvas = document.getElementById('monitor'), box = canvas.getBoundingClientRect();
@@ -319,6 +339,17 @@ class PageTest(unittest.TestCase):
         self.open()
         self.assertEqual(self.scaling(), 'Pixels: sharp')
         self.assertEqual(browser.evaluate("document.getElementById('monitor').width"), 640)
+
+    # ---- the page and its module ----
+
+    def test_a_drawing_is_read_where_the_module_wrote_it(self):
+        # At a size the module has not composed at, every row comes in one run,
+        # and each pixel the answer points at is the composer's, opaque.
+        for width, height in [(800, 600), (1024, 768)]:
+            with self.subTest(f'{width} x {height}'):
+                self.assertEqual(browser.evaluate(f'{READ_DRAWING}({width}, {height})'),
+                                 {'width': width, 'height': height, 'runs': [{'first': 0, 'count': height}],
+                                  'pixels': 'opaque'}, 'the drawing as the page read it')
 
     # ---- every screen ----
 

@@ -1,7 +1,9 @@
 // What the page's script calls: a run of the program, the monitor's picture at
-// the canvas's size, the keyboard, and a frame counter with a hold for
-// tests. The script calls these while the program waits; they run as the shell's
-// work, as a shell's own thread would on the host.
+// the canvas's size, the keyboard, where it finds what it reads in the module's
+// memory, the intro's end, and a frame counter with a hold for tests. The script
+// calls these while the program waits; they run as the shell's work, as a
+// shell's own thread would on the host.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "shells/devices/monitor_picture.h"
 #include "shells/devices/screen_tracker.h"
 #include "shells/page/page_imports.h"
+#include "shells/page/page_interface.h"
 #include "targets/pc/vistador_program.h"
 #include "watcher/phase_watcher.h"
 
@@ -21,7 +24,7 @@ namespace {
 // The largest canvas composed: a 4K screen's 4:3 picture and more.
 constexpr int kLargestSide = 4096;
 
-char textBuffer[4096];
+char textBuffer[page::kTextBufferBytes];
 std::vector<std::string> arguments;
 
 // The state of a suspended program's stack, which the page's script hands to the
@@ -32,6 +35,8 @@ struct SuspendedStack {
   uint8_t bytes[64 * 1024 - 8];
 };
 alignas(8) SuspendedStack suspendedStack;
+// Binaryen's asyncify, not the page, chose this much of the layout.
+static_assert(offsetof(SuspendedStack, next) == 0 && offsetof(SuspendedStack, end) == 4);
 
 // The canvas's pixels, composed by the window's own tracker: only the rows that
 // changed since the last call.
@@ -39,17 +44,7 @@ monitor::ScreenTracker tracker;
 std::vector<uint32_t> shown;
 int shownWidth, shownHeight;
 
-// What one drawing gives the script, read from the module's memory in one go:
-// the canvas's RGBA pixels and the runs of rows that changed, top to bottom.
-struct Drawing {
-  uint32_t pixels;  // the address of the canvas's top left pixel
-  int32_t width, height;
-  int32_t runs;          // 0: nothing changed
-  uint32_t framesDrawn;  // the zoom's frames drawn so far
-  int32_t firstRow[monitor::Changes::kMost];
-  int32_t rowCount[monitor::Changes::kMost];
-};
-Drawing drawing;
+page::Drawing drawing;
 
 watch::PhaseWatcher watcher;
 uint32_t freezeFrame;  // 0: none
@@ -94,7 +89,7 @@ PAGE_EXPORT("vistador_continue") void vistadorContinue() {
 // 640 x 480 picture's) as the canvas's RGBA bytes, with only the rows that
 // changed since the last call composed (all of them after a change of size).
 PAGE_EXPORT("vistador_monitor")
-const Drawing* vistadorMonitor(int width, int height, int cursorShown) {
+const page::Drawing* vistadorMonitor(int width, int height, int cursorShown) {
   pc::ShellWork shellWork;
   width = width < 1 ? 1 : width > kLargestSide ? kLargestSide : width;
   height = height < 1 ? 1 : height > kLargestSide ? kLargestSide : height;
@@ -116,12 +111,14 @@ const Drawing* vistadorMonitor(int width, int height, int cursorShown) {
   drawing.width = width;
   drawing.height = height;
   drawing.runs = changes.count;
-  drawing.framesDrawn = watcher.framesDrawn();
   return &drawing;
 }
 
-// How many runs of rows a drawing holds at most (the length of its two lists).
-PAGE_EXPORT("vistador_drawing_runs") int vistadorDrawingRuns() { return monitor::Changes::kMost; }
+// Where the script finds what it reads in the module's memory, and the numbers
+// it hands the module: JSON text, read once.
+PAGE_EXPORT("vistador_page_interface") const char* vistadorPageInterface() {
+  return page::interfaceText();
+}
 
 PAGE_EXPORT("vistador_key_count") int vistadorKeyCount() { return kKeyboardKeyCount; }
 PAGE_EXPORT("vistador_key_code") const char* vistadorKeyCode(int key) {
@@ -142,6 +139,8 @@ PAGE_EXPORT("vistador_quit") void vistadorQuit() { pc::requestQuit(); }
 PAGE_EXPORT("vistador_frames_drawn") uint32_t vistadorFramesDrawn() {
   return watcher.framesDrawn();
 }
+// The intro is out, the program about to wait for Space.
+PAGE_EXPORT("vistador_intro_written") int vistadorIntroWritten() { return watcher.introWritten(); }
 PAGE_EXPORT("vistador_video_mode") int vistadorVideoMode() { return pc::videoMode(); }
 
 // Holds the program right after frame `frame` of the zoom (0: never).

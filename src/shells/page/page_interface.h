@@ -1,0 +1,39 @@
+// What the module and the page's script share in the module's memory, and the
+// text that tells the script where each of it is. The script reads that text
+// once (vistador_page_interface) and knows no offset or size of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "shells/devices/screen_tracker.h"
+
+namespace page {
+
+// The run's arguments, NUL-separated, written by the script before a run.
+inline constexpr int kTextBufferBytes = 4096;
+
+// What one drawing gives the script, read from the module's memory in one go:
+// the canvas's RGBA pixels and the runs of rows that changed, top to bottom.
+struct Drawing {
+  uint32_t pixels;  // the address of the canvas's top left pixel
+  int32_t width, height;
+  int32_t runs;  // 0: nothing changed
+  int32_t firstRow[monitor::Changes::kMost];
+  int32_t rowCount[monitor::Changes::kMost];
+};
+
+// The script finds each field at its offsetof and reads it as one little-endian
+// 32-bit word (the lists word after word), so the fields must be just that.
+static_assert(std::is_standard_layout_v<Drawing>, "offsetof names a field's place");
+static_assert(sizeof Drawing::pixels == 4 && sizeof Drawing::width == 4 &&
+              sizeof Drawing::height == 4 && sizeof Drawing::runs == 4);
+static_assert(std::is_same_v<decltype(Drawing::firstRow), int32_t[monitor::Changes::kMost]> &&
+              std::is_same_v<decltype(Drawing::rowCount), int32_t[monitor::Changes::kMost]>);
+
+// The JSON text the script reads once: {"textBufferBytes", "zoomMode",
+// "drawing": {"bytes", "runsMost", and each field's offset by its name}}.
+const char* interfaceText();
+
+}  // namespace page
