@@ -62,6 +62,11 @@ PROGRAM_FACTS = Headers("the program's published facts", "program",
                         ["app/messages.h", "display/zoom_frame.h"])
 # What a shell or tool needs of the simulated PC's target: the program as a value.
 PROGRAM_VALUE = Headers("the program as a value", "pc target", ["targets/pc/vistador_program.h"])
+# What the page, which hosts the converter's module, needs of the converter: its
+# plain C interface and the picture's size.
+CONVERTER_INTERFACE = Headers("the converter's interface", "tools",
+                              ["tools/convert/pipeline/vistador_convert.h",
+                               "tools/convert/pipeline/square_picture.h"])
 
 # For each layer but the tests, what it may include, in the table's order: whole
 # layers by name (itself first), or Headers.
@@ -76,7 +81,7 @@ ALLOWED = {
     "devices": ["devices", "machine"],
     "host shell": ["host shell", "machine"],
     "window shell": ["window shell", "devices", "host shell", "machine", "watcher", PROGRAM_VALUE],
-    "page shell": ["page shell", "devices", "machine", "watcher", PROGRAM_VALUE],
+    "page shell": ["page shell", "devices", "machine", "watcher", PROGRAM_VALUE, CONVERTER_INTERFACE],
     "tools": ["tools", "machine", "watcher", "host shell", PROGRAM_VALUE],
     "generators": ["generators", "tools", "machine", "host shell"],
 }
