@@ -14,6 +14,7 @@
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
 #include "machine/bus.h"
+#include "machine/probes.h"
 #include "platform/plain_zoom_rows.h"
 #include "tests/support.h"
 
@@ -46,7 +47,7 @@ void referenceFrame(const ViewWindowState& w, std::vector<uint8_t>& memory) {
 std::vector<uint8_t> displayMemory() {
   std::vector<uint8_t> bytes(65536);
   for (int offset = 0; offset < 65536; ++offset)
-    bytes[offset] = pc::videoByte(static_cast<uint16_t>(offset));
+    bytes[offset] = pc::probes::videoByte(static_cast<uint16_t>(offset));
   return bytes;
 }
 
@@ -73,7 +74,7 @@ class ZoomRowsTest : public ::testing::Test {
       state ^= state << 5;
       texel = static_cast<uint8_t>(state >> 24);
     }
-    pc::fillVideoMemory(0x5A);
+    pc::probes::fillVideoMemory(0x5A);
     initViewSteps();
     startZoom();
   }
@@ -141,7 +142,7 @@ TEST_F(ZoomRowsTest, ARowFromAnyStartLandsOnItsOffsets) {
   const uint8_t* textureRow = &TextureBuffer[128 * 77];
   for (uint16_t start : {uint16_t{639}, uint16_t{1000}, uint16_t{65214}, uint16_t{65400}}) {
     SCOPED_TRACE(start);
-    pc::fillVideoMemory(0x5A);
+    pc::probes::fillVideoMemory(0x5A);
     std::vector<uint8_t> expected = displayMemory();
     for (int k = 0; k < kSamplesPerRenderRow; ++k)
       expected[static_cast<uint16_t>(start + k)] = textureRow[columns[k]];
@@ -166,15 +167,13 @@ TEST_F(ZoomRowsTest, RowsCountTheirWorkAndAFrameCanBeSeenTorn) {
   constexpr int kWatched = 39 * 320 + 20;
   std::vector<uint8_t> seen;
   uint64_t workSeen = 0;
-  pc::observers().videoWatch = [&](uint16_t) {
+  pc::Subscription watched = pc::onVideoWrite(kWatched, [&] {
     seen = displayMemory();
     workSeen = pc::bus::processorWork;
-  };
-  pc::watchVideoOffset(kWatched);
+  });
   uint64_t before = pc::bus::processorWork;
   renderFrame();
-  pc::watchVideoOffset(-1);
-  pc::observers() = {};
+  watched.drop();
 
   EXPECT_EQ(pc::bus::processorWork - before, kWritesPerFrame);
   EXPECT_EQ(workSeen - before, 41 * 321u);

@@ -14,7 +14,8 @@ CXX_WEB ?= clang++
 WASM_OPT ?= wasm-opt
 
 CORE := $(wildcard src/app/*.cpp src/assets/*.cpp src/display/*.cpp src/keyboard/*.cpp)
-MACHINE := $(wildcard src/machine/*.cpp src/targets/pc/*.cpp src/watcher/*.cpp) \
+MACHINE := $(filter-out src/machine/probes.cpp,$(wildcard src/machine/*.cpp)) \
+  $(wildcard src/targets/pc/*.cpp src/watcher/*.cpp) \
   src/shells/devices/keyboard_keys.cpp src/shells/devices/monitor_picture.cpp \
   src/shells/devices/screen_tracker.cpp
 SHELL_SOURCES := $(wildcard src/shells/page/*.cpp)
