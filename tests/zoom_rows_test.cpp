@@ -1,7 +1,7 @@
 // The zoom's rows as the simulated PC draws them, a word of samples at a time,
 // against the renderer's algorithm written out one sample at a time: every frame
-// of the view's cycle byte for byte, with each way the machine can make a run and
-// with the core's own loop; the work the rows count; a frame torn at a row.
+// of the view's cycle byte for byte, by the machine's rows and by the core's own
+// loop; the work the rows count; a frame torn at a row.
 #include "targets/pc/target/zoom_rows.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,6 @@
 #include "tests/support.h"
 
 namespace {
-
-using pc::zoom::ZoomRunCode;
 
 constexpr int kCycleFrames = 24628;
 constexpr uint64_t kWritesPerFrame = 110 * 321;
@@ -78,8 +76,6 @@ class ZoomRowsTest : public ::testing::Test {
     initViewSteps();
     startZoom();
   }
-  void TearDown() override { pc::zoom::zoomRunCode = savedCode_; }
-
   // Every frame of the cycle drawn by `draw`, checked against the reference.
   template <typename Draw>
   void checkWholeCycle(Draw draw) {
@@ -93,28 +89,10 @@ class ZoomRowsTest : public ::testing::Test {
       advanceView();
     }
   }
-
- private:
-  ZoomRunCode savedCode_ = pc::zoom::zoomRunCode;
 };
 
-TEST_F(ZoomRowsTest, EveryFrameOfTheCycleIsThePlainLoopsWithEitherRunCode) {
-  struct Case {
-    const char* name;
-    ZoomRunCode code;
-  };
-  for (const Case& c : {Case{"table reads", ZoomRunCode::tableReads},
-                        Case{"byte shuffle", ZoomRunCode::byteShuffle}}) {
-    SCOPED_TRACE(c.name);
-    if (c.code == ZoomRunCode::byteShuffle && !pc::zoom::byteShuffleAvailable()) {
-      std::printf("no SSSE3 on this processor: the byte shuffle is not checked\n");
-      continue;
-    }
-    pc::zoom::zoomRunCode = c.code;
-    initViewSteps();
-    startZoom();
-    checkWholeCycle([] { renderFrame(); });
-  }
+TEST_F(ZoomRowsTest, EveryFrameOfTheCycleIsThePlainLoops) {
+  checkWholeCycle([] { renderFrame(); });
 }
 
 // The core's loop, the one DOS runs, given each row as the algorithm's closed
