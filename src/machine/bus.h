@@ -70,7 +70,7 @@ inline void writeVideo(uint16_t offset, uint8_t colour) {
 }
 
 // The work of `count` writes just made to offsets first..first + count - 1 (no
-// wrap), counted as one: the clock and the watched offset see the run at its end.
+// wrap), counted as one: the clock and the watched offsets see the run at its end.
 inline void countVideoRun(uint16_t first, uint16_t count) {
   uint64_t before = processorWork;
   processorWork += count;

@@ -2,7 +2,7 @@
 // sample 0, one byte, and then samples 1..320 as one run of 40 aligned words of
 // eight bytes, each word stored at once, the words in order, so that a monitor
 // on another thread sees a frame torn at a row and never within a word. The run
-// counts as 320 writes for the processor's clock and the watched offset.
+// counts as 320 writes for the processor's clock and the watched offsets.
 #pragma once
 
 #include <cstdint>
