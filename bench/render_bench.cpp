@@ -4,9 +4,8 @@
 // is a texture read through the frame's column table into display memory.
 // BM_RenderFrame times one frame into the simulated adapter's memory, eight
 // samples to a store, each render row's run of writes counted once for the
-// processor's work and the watched offset; BM_RenderFrameTableReads the same with
-// the table-read runs of a processor without SSSE3. BM_Memset35310 writes the same
-// number of bytes with memset into plain memory: the floor for putting those bytes
+// processor's work and the watched offset. BM_Memset35310 writes the same number
+// of bytes with memset into plain memory: the floor for putting those bytes
 // anywhere, so the ratio of the two, printed after the run, says how far the
 // sample loop is from that floor. BM_WholeRun24628Frames runs the whole program,
 // intro, preview and one full cycle of the view (24,628 frames), unthrottled.
@@ -26,7 +25,6 @@
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
 #include "machine/pc.h"
-#include "targets/pc/target/zoom_rows.h"
 #include "tools/record/zoom_session.h"
 
 namespace {
@@ -34,31 +32,19 @@ namespace {
 constexpr int64_t kBytesPerFrame = 110 * 321;
 constexpr uint32_t kFullCycleFrames = 24628;
 
-void renderFrames(benchmark::State& state, pc::zoom::ZoomRunCode code) {
+void BM_RenderFrame(benchmark::State& state) {
   pc::powerOn();
   for (uint16_t i = 0; i < kTextureBufferSize; ++i)
     TextureBuffer[i] = static_cast<uint8_t>(i * 7 + (i >> 7));
   initViewSteps();
   startZoom();
-  pc::zoom::ZoomRunCode chosen = pc::zoom::zoomRunCode;
-  pc::zoom::zoomRunCode = code;
   for (auto _ : state) {
     renderFrame();
     benchmark::ClobberMemory();
   }
-  pc::zoom::zoomRunCode = chosen;
   state.SetBytesProcessed(state.iterations() * kBytesPerFrame);
 }
-
-// The runs as the machine makes them on this processor.
-void BM_RenderFrame(benchmark::State& state) { renderFrames(state, pc::zoom::zoomRunCode); }
 BENCHMARK(BM_RenderFrame);
-
-// The runs by table reads, as on a processor without SSSE3.
-void BM_RenderFrameTableReads(benchmark::State& state) {
-  renderFrames(state, pc::zoom::ZoomRunCode::tableReads);
-}
-BENCHMARK(BM_RenderFrameTableReads);
 
 void BM_Memset35310(benchmark::State& state) {
   static uint8_t memory[65536];
@@ -146,15 +132,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   double fill = reporter.secondsPerIteration("BM_Memset35310");
-  const char* chosen = pc::zoom::byteShuffleAvailable() ? "SSSE3 byte shuffle" : "table reads";
-  const std::pair<const char*, const char*> ratios[] = {
-      {"BM_RenderFrame", chosen}, {"BM_RenderFrameTableReads", "table reads"}};
-  for (const auto& [name, code] : ratios) {
-    double render = reporter.secondsPerIteration(name);
-    if (render <= 0.0 || fill <= 0.0) continue;
+  double render = reporter.secondsPerIteration("BM_RenderFrame");
+  if (render > 0.0 && fill > 0.0) {
     char line[100];
-    std::snprintf(line, sizeof line, "renderFrame (%s) / memset time ratio: %.2f", code,
-                  render / fill);
+    std::snprintf(line, sizeof line, "renderFrame / memset time ratio: %.2f", render / fill);
     std::cout << line << std::endl;
   }
   benchmark::Shutdown();

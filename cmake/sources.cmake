@@ -24,9 +24,11 @@ set(VISTADOR_PROGRAM_SOURCES
 # The simulated PC's machine (src/machine): the window's, the recorder's and the
 # page's alike; each shell adds its own threads, waits and exit.
 set(VISTADOR_MACHINE_SOURCES
+  src/machine/bus.cpp
   src/machine/dos_console.cpp
   src/machine/dos_errors.cpp
   src/machine/dos_files.cpp
+  src/machine/events.cpp
   src/machine/interrupts.cpp
   src/machine/ports.cpp
   src/machine/processor_clock.cpp

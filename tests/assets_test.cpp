@@ -7,6 +7,7 @@
 #include "assets/palette_file.h"
 #include "assets/preview.h"
 #include "assets/texture_buffer.h"
+#include "machine/probes.h"
 #include "platform/bios_video.h"
 #include "tests/support.h"
 
@@ -62,11 +63,11 @@ TEST_F(Assets, PreviewDrawsTheSquareOneColumnRight) {
   test::Bytes pixels(16384 + 128);  // a longer file: its extra row shows at screen row 128
   for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>(k * 31 + k / 128);
   loadImage(name(dir.write("p.vga", test::pictureFile(pixels))));
-  pc::fillVideoMemory(0xEE);
+  pc::probes::fillVideoMemory(0xEE);
   drawPreview();
   for (int y = 0; y < 204; ++y) {
     for (int x = 0; x < 320; ++x) {
-      uint8_t shown = pc::videoByte(static_cast<uint16_t>(y * 320 + x));
+      uint8_t shown = pc::probes::videoByte(static_cast<uint16_t>(y * 320 + x));
       bool inSquare = x >= 1 && x <= 128 && y >= 1 && y <= 128;
       // Screen pixel (x, y) shows picture row y, column x - 1.
       uint8_t expected = inSquare ? static_cast<uint8_t>(pixels[y * 128 + x - 1] + 1) : 0xEE;
@@ -80,6 +81,7 @@ TEST_F(Assets, PaletteEntryVLandsInRegisterVPlusOne) {
   test::Bytes palette = test::patternPalette();
   palette[3 * 7] = 0xC5;                        // above 63: sent as it is, the DAC keeps six bits
   palette.insert(palette.end(), {1, 2, 3, 4});  // bytes past 767 are never read
+  pc::probes::PortLog ports;
   setVideoMode(0x13);
   loadPalette(name(dir.write("p.pal", palette)));
   for (int v = 0; v < 256; ++v) {
@@ -89,8 +91,9 @@ TEST_F(Assets, PaletteEntryVLandsInRegisterVPlusOne) {
     EXPECT_EQ(colour.green, palette[v * 3 + 1]);
     EXPECT_EQ(colour.blue, palette[v * 3 + 2]);
   }
-  EXPECT_EQ(pc::portWrites()[7 * 4 + 1], (pc::PortWrite{0x3C9, 0xC5}));
-  EXPECT_EQ(pc::portWrites().size(), 1024u);
+  const std::vector<pc::probes::PortWrite> writes = ports.writes();
+  ASSERT_EQ(writes.size(), 1024u);
+  EXPECT_EQ(writes[7 * 4 + 1], (pc::probes::PortWrite{0x3C9, 0xC5}));
 }
 
 }  // namespace

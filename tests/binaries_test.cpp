@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "machine/probes.h"
 #include "tests/support.h"
 
 namespace {
@@ -102,7 +103,9 @@ TEST(Binaries, RecordedFramesAreThePicturesOnShow) {
   ZoomSession session;
   session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   session.frames = {1, 200};
-  session.onFrame = [&](uint32_t frame) { rendered[frame] = pc::rgbPixels(pc::graphicsPicture()); };
+  session.onFrame = [&](uint32_t frame) {
+    rendered[frame] = pc::probes::rgbPixels(pc::graphicsPicture());
+  };
   EXPECT_EQ(session.run({kSample}), 0);
   ::close(session.standardOutput);
   EXPECT_EQ(session.framesDrawn, 200u);

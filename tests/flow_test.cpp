@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "machine/probes.h"
 #include "tests/support.h"
 
 namespace {
@@ -33,7 +34,7 @@ const std::string kClosing = crlf({"Vistador v1.0:Program terminated"});
 void expectMachineGivenBack() {
   EXPECT_EQ(pc::videoMode(), 0x02);
   EXPECT_EQ(pc::interruptVector(9), pc::kBiosKeyboardHandler);
-  EXPECT_TRUE(pc::interruptsEnabled());
+  EXPECT_TRUE(pc::probes::interruptsEnabled());
 }
 
 TEST(Flow, PathsThatEndBeforeTheIntro) {
@@ -68,11 +69,12 @@ TEST(Flow, PathsThatEndBeforeTheIntro) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    pc::probes::PortLog ports;
     test::RunResult run = test::runPlain(c.arguments);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.status, 0);
     expectMachineGivenBack();
-    EXPECT_TRUE(pc::portWrites().empty());
+    EXPECT_TRUE(ports.writes().empty());
     // The same lines stand at the top of the cleared text screen.
     pc::TextPicture screen = pc::textPicture();
     EXPECT_EQ(screen.row(0), c.output.substr(0, c.output.find('\r')));
@@ -82,6 +84,7 @@ TEST(Flow, PathsThatEndBeforeTheIntro) {
 TEST(Flow, NormalRunWritesIntroThenClosingLineOnAClearedScreen) {
   test::TempDir dir;
   std::string base = test::writeAssets(dir, test::patternPicture(), test::patternPalette());
+  pc::probes::PortLog ports;
   test::RunResult run = test::runZoom({base}, 5);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, crlf(test::introLines(base)) + kClosing);
@@ -93,25 +96,25 @@ TEST(Flow, NormalRunWritesIntroThenClosingLineOnAClearedScreen) {
 
   // Ports in order: the palette, then the CRT controller at the zoom start; the
   // keyboard interrupts only end-of-interrupt.
-  std::vector<pc::PortWrite> expected;
+  std::vector<pc::probes::PortWrite> expected;
   for (int v = 0; v < 256; ++v) {
     expected.push_back({0x3C7, static_cast<uint8_t>(v)});
     for (int c = 0; c < 3; ++c) expected.push_back({0x3C9, test::patternPalette()[v * 3 + c]});
   }
   expected.push_back({0x3D4, 0x09});
   expected.push_back({0x3D5, 0x03});
-  std::vector<pc::PortWrite> display;
-  for (const pc::PortWrite& write : pc::portWrites()) {
+  std::vector<pc::probes::PortWrite> display;
+  for (const pc::probes::PortWrite& write : ports.writes()) {
     if (write.port == 0x20)
       EXPECT_EQ(write.value, 0x20);
     else
       display.push_back(write);
   }
   EXPECT_EQ(display, expected);
-  EXPECT_EQ(pc::endOfInterruptsReceived(), pc::keyboardInterruptsTaken());
+  EXPECT_EQ(pc::probes::endOfInterruptsReceived(), pc::probes::keyboardInterruptsTaken());
   // Space and Esc went to the hook; only the Esc release, after the hook was
   // removed, reached the system's handler.
-  EXPECT_EQ(pc::biosKeyboardBytes(), Bytes{0x81});
+  EXPECT_EQ(pc::probes::biosKeyboardBytes(), Bytes{0x81});
 }
 
 TEST(Flow, BaseNamesLongerThanSeventyNineCharactersFindTheirFiles) {
@@ -131,34 +134,37 @@ TEST(Flow, ArgumentIsCutTo255Bytes) {
   base += std::string(255 - base.size(), 'x');
   test::Bytes file = test::patternPicture();
   dir.write(base.substr(dir.path().size() + 1), file);
+  pc::probes::PortLog ports;
   test::RunResult run = test::runZoom({base + "-cut-off"}, 1);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, crlf(test::introLines(base)) + kClosing);
   // The palette came from the picture file's first 768 bytes.
-  std::vector<pc::PortWrite> writes = pc::portWrites();
+  std::vector<pc::probes::PortWrite> writes = ports.writes();
   auto firstLevel = std::find_if(writes.begin(), writes.end(),
-                                 [](const pc::PortWrite& w) { return w.port == 0x3C9; });
+                                 [](const pc::probes::PortWrite& w) { return w.port == 0x3C9; });
   ASSERT_NE(firstLevel, writes.end());
   EXPECT_EQ(firstLevel->value, file[0]);
 }
 
 TEST_F(FlowRun, EscHeldWhenSpaceGoesDownEndsWithoutAFrame) {
   int lines = 0;
-  pc::observers().consoleWrite = [&](std::string_view) {
+  pc::Subscription lineWrites = pc::onConsoleWrite([&](std::string_view) {
     // Esc down during the intro and kept down, then Space.
     if (++lines == 5) pc::deliverKeyboardByte(0x01);
     if (lines == 13) pc::deliverKeyboardByte(0x39);
-  };
+  });
   bool zoomStarted = false;
-  pc::observers().portWrite = [&](uint16_t port, uint8_t) { zoomStarted |= port == 0x3D5; };
-  pc::fillVideoMemory(0x5A);
+  pc::Subscription crtcWrites =
+      pc::onPortWrite([&](uint16_t port, uint8_t) { zoomStarted |= port == 0x3D5; });
+  pc::probes::fillVideoMemory(0x5A);
   int status = pc::runProgram(pc::kVistador, {base});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output.text(), crlf(test::introLines(base)) + kClosing);
   EXPECT_TRUE(zoomStarted);
   // Mode 13h cleared display memory and the preview was drawn; no frame followed.
-  EXPECT_EQ(pc::videoByte(65215), 0);
-  EXPECT_EQ(pc::videoByte(1 * 320 + 1), static_cast<uint8_t>(test::patternPicture()[4 + 128] + 1));
+  EXPECT_EQ(pc::probes::videoByte(65215), 0);
+  EXPECT_EQ(pc::probes::videoByte(1 * 320 + 1),
+            static_cast<uint8_t>(test::patternPicture()[4 + 128] + 1));
   expectMachineGivenBack();
 }
 
@@ -199,11 +205,11 @@ TEST_F(FlowRun, ShortPaletteLeavesRegisterZeroAsItWas) {
   dir.write("pic.pal", palette);
   // The colours as the last palette write left them, before the stop resets them.
   pc::Colour registerZero{}, registerFifty{}, registerLast{};
-  pc::observers().portWrite = [&](uint16_t, uint8_t) {
+  pc::Subscription paletteWrites = pc::onPortWrite([&](uint16_t, uint8_t) {
     registerZero = pc::colourRegister(0);
     registerFifty = pc::colourRegister(50);
     registerLast = pc::colourRegister(255);
-  };
+  });
   watch::PhaseWatcher watcher;
   test::pressSpaceAfterIntro(watcher);
   EXPECT_EQ(pc::runProgram(pc::kVistador, {base}), 100);
@@ -213,7 +219,8 @@ TEST_F(FlowRun, ShortPaletteLeavesRegisterZeroAsItWas) {
 }
 
 TEST_F(FlowRun, PictureRemovedAfterTheExistenceTestFailsToOpen) {
-  pc::observers().vectorSet = [&](uint8_t) { std::filesystem::remove(base + ".vga"); };
+  pc::Subscription vectorSets =
+      pc::onVectorSet([&](uint8_t) { std::filesystem::remove(base + ".vga"); });
   watch::PhaseWatcher watcher;
   test::pressSpaceAfterIntro(watcher);
   EXPECT_EQ(pc::runProgram(pc::kVistador, {base}), 2);

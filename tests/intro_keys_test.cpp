@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "machine/probes.h"
 #include "tests/support.h"
 
 namespace {
@@ -34,9 +35,9 @@ TEST(IntroKeys, AKeyHeldThroughTheWaitKeepsTheIntroUntilSpace) {
     std::atomic<uint32_t> frames{0};
     // Any CRT controller write before Space is a zoom started too early, in
     // whatever mode.
-    pc::observers().portWrite = [&](uint16_t port, uint8_t) {
+    pc::Subscription crtcWrites = pc::onPortWrite([&](uint16_t port, uint8_t) {
       if (port == pc::kCrtcDataPort && !spaceSent) zoomBeforeSpace = true;
-    };
+    });
     watch::PhaseWatcher watcher;
     watch::Phases phases;
     phases.introWritten = [&] { introWritten = true; };
@@ -65,8 +66,8 @@ TEST(IntroKeys, AKeyHeldThroughTheWaitKeepsTheIntroUntilSpace) {
     }
     ASSERT_TRUE(pc::deliverKeyboardByte(c.make));  // held: no break code follows
     // The program polls on through many halts with the key down and stays put.
-    uint64_t halts = pc::processorHalts();
-    EXPECT_TRUE(waitFor([&] { return pc::processorHalts() > halts + 5; }));
+    uint64_t halts = pc::probes::processorHalts();
+    EXPECT_TRUE(waitFor([&] { return pc::probes::processorHalts() > halts + 5; }));
     EXPECT_FALSE(ended.load());
     EXPECT_EQ(pc::videoMode(), pc::kTextMode);
     spaceSent = true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/probes.h"
+
 namespace {
 
 std::vector<int> bytes(const ScanBytes& scan) { return {scan.bytes, scan.bytes + scan.count}; }
@@ -71,6 +73,32 @@ TEST(KeyboardKeys, NumbersOutsideTheTableSendNothing) {
   ASSERT_EQ(keyWithUsage(0xFFFF), KeyIndex::none);
   for (const char* code : {"Lang1", "F13", "Key", "KeyAA", "escape"})
     EXPECT_EQ(keyWithCode(code), KeyIndex::none) << code;
+}
+
+// A key's bytes go through the keyboard interrupt one by one: at power-on the
+// BIOS's handler takes each.
+TEST(KeyboardKeys, AKeyIsDeliveredThroughTheKeyboardInterrupt) {
+  struct Case {
+    const char* code;
+    bool down;
+    std::vector<uint8_t> taken;
+  };
+  const Case cases[] = {
+      {"KeyA", true, {0x1E}},
+      {"KeyA", false, {0x9E}},
+      {"ArrowUp", true, {0xE0, 0x48}},
+      {"PrintScreen", false, {0xE0, 0xB7, 0xE0, 0xAA}},
+      {"Pause", true, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
+      {"Pause", false, {}},
+      {"Lang1", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + (c.down ? " down" : " up"));
+    pc::powerOn();
+    deliverKey(keyWithCode(c.code), c.down);
+    EXPECT_EQ(pc::probes::biosKeyboardBytes(), c.taken);
+    EXPECT_EQ(pc::probes::keyboardInterruptsTaken(), c.taken.size());
+  }
 }
 
 }  // namespace

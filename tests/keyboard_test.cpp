@@ -5,6 +5,7 @@
 
 #include "app/program_state.h"
 #include "keyboard/keyboard_hook.h"
+#include "machine/probes.h"
 #include "tests/support.h"
 
 namespace {
@@ -65,6 +66,7 @@ TEST_F(Keyboard, ByteSequencesSetAndClearTheirEntries) {
 }
 
 TEST_F(Keyboard, InitInstallsClearsAndDoneRestores) {
+  pc::probes::PortLog ports;
   KeyboardHook hook;
   EXPECT_TRUE(downKeys().empty());  // before init
   handleScanCode(0x39);
@@ -81,16 +83,16 @@ TEST_F(Keyboard, InitInstallsClearsAndDoneRestores) {
   EXPECT_TRUE(hook.isPressed(0x9C));  // after the pending E0h: keypad Enter
   ASSERT_TRUE(pc::deliverKeyboardByte(0x01));
   EXPECT_TRUE(hook.isPressed(0x01));
-  EXPECT_EQ(pc::portWrites(), (std::vector<pc::PortWrite>{{0x20, 0x20}, {0x20, 0x20}}));
-  EXPECT_TRUE(pc::interruptsEnabled());
-  EXPECT_TRUE(pc::biosKeyboardBytes().empty());
+  EXPECT_EQ(ports.writes(), (std::vector<pc::probes::PortWrite>{{0x20, 0x20}, {0x20, 0x20}}));
+  EXPECT_TRUE(pc::probes::interruptsEnabled());
+  EXPECT_TRUE(pc::probes::biosKeyboardBytes().empty());
 
   hook.done();
   EXPECT_EQ(pc::interruptVector(9), pc::kBiosKeyboardHandler);
   // The table answers as it stood; new bytes go to the system.
   ASSERT_TRUE(pc::deliverKeyboardByte(0x81));
   EXPECT_TRUE(hook.isPressed(0x01));
-  EXPECT_EQ(pc::biosKeyboardBytes(), std::vector<uint8_t>{0x81});
+  EXPECT_EQ(pc::probes::biosKeyboardBytes(), std::vector<uint8_t>{0x81});
   hook.done();  // a second done puts the same handler back
   EXPECT_EQ(pc::interruptVector(9), pc::kBiosKeyboardHandler);
 }

@@ -1,6 +1,7 @@
 // The simulated PC's adapter and text screen behave as the hardware does.
 #include <gtest/gtest.h>
 
+#include "machine/probes.h"
 #include "platform/bios_video.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
@@ -36,10 +37,10 @@ TEST(Adapter, DacIndexesAsTheHardwareDoes) {
 
 TEST(Adapter, ModeSetsResetWhatTheGraphicsPhaseChanged) {
   pc::powerOn();
-  pc::fillVideoMemory(9);
+  pc::probes::fillVideoMemory(9);
   setVideoMode(0x13);
-  EXPECT_EQ(pc::videoByte(0), 0);
-  EXPECT_EQ(pc::videoByte(65535), 0);
+  EXPECT_EQ(pc::probes::videoByte(0), 0);
+  EXPECT_EQ(pc::probes::videoByte(65535), 0);
   EXPECT_EQ(pc::crtcRegister(9), 0x41);
   EXPECT_EQ(pc::graphicsPicture().rowsShown, 200);
   EXPECT_EQ(pc::colourRegister(15), (pc::Colour{63, 63, 63}));

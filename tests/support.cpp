@@ -100,11 +100,6 @@ void ProgramTest::SetUp() {
   pc::setStandardOutput(output.descriptor());
 }
 
-void ProgramTest::TearDown() {
-  pc::observers() = {};
-  pc::watchVideoOffset(-1);
-}
-
 Child::Child(const Launch& launch) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -62,7 +62,7 @@ RunResult runZoom(const std::vector<std::string>& arguments, uint32_t frames = 1
 RunResult runPlain(const std::vector<std::string>& arguments);
 
 // Presses Space (make code only) once the intro is written, as `watcher` sees it
-// (attached afresh). Observers set before it are kept; set none after it.
+// (attached afresh).
 void pressSpaceAfterIntro(watch::PhaseWatcher& watcher);
 
 // A program run as a child process of the test.
@@ -113,11 +113,10 @@ struct RgbImage {
 RgbImage readPng(const std::string& path);
 
 // A machine just powered on, the pattern picture and palette at `base` in a
-// temporary folder, standard output captured; the observers go at the end.
+// temporary folder, standard output captured.
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   TempDir dir;
   CapturedOutput output;

@@ -8,6 +8,7 @@
 #include "app/program_state.h"
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
+#include "machine/probes.h"
 #include "tests/support.h"
 
 namespace {
@@ -48,9 +49,9 @@ TEST_F(KeysFromAnotherThreadRun, SpaceThenEscRunTheWholeProgram) {
   EXPECT_EQ(status.load(), 0);
   EXPECT_EQ(output.text(),
             test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n");
-  EXPECT_EQ(pc::endOfInterruptsReceived(), pc::keyboardInterruptsTaken());
-  EXPECT_EQ(pc::keyboardInterruptsTaken(), 405u);
-  EXPECT_TRUE(pc::biosKeyboardBytes().empty());
+  EXPECT_EQ(pc::probes::endOfInterruptsReceived(), pc::probes::keyboardInterruptsTaken());
+  EXPECT_EQ(pc::probes::keyboardInterruptsTaken(), 405u);
+  EXPECT_TRUE(pc::probes::biosKeyboardBytes().empty());
   EXPECT_EQ(pc::interruptVector(9), pc::kBiosKeyboardHandler);
 }
 
@@ -68,8 +69,8 @@ TEST_F(KeysFromAnotherThreadRun, AWaitingProgramHaltsAndWakesOnAKey) {
   waitFor([&] { return introWritten.load(); });
   // While the program waits for Space its processor halts until the next
   // interrupt instead of spinning a host core.
-  uint64_t halts = pc::processorHalts();
-  waitFor([&] { return pc::processorHalts() > halts + 2; });
+  uint64_t halts = pc::probes::processorHalts();
+  waitFor([&] { return pc::probes::processorHalts() > halts + 2; });
   EXPECT_FALSE(graphics.load());
   pc::deliverKeyboardByte(0x39);
   program.join();
@@ -79,21 +80,21 @@ TEST_F(KeysFromAnotherThreadRun, AWaitingProgramHaltsAndWakesOnAKey) {
 TEST_F(KeysFromAnotherThreadRun, SpaceTappedBeforeTheWaitIsNotSeen) {
   int lines = 0;
   bool escTapped = false;
-  pc::observers().consoleWrite = [&](std::string_view) {
+  pc::Subscription lineWrites = pc::onConsoleWrite([&](std::string_view) {
     ++lines;
     if (lines == 3) {  // Space and Esc tapped while the intro is written
       for (uint8_t byte : {0x39, 0xB9, 0x01, 0x81}) pc::deliverKeyboardByte(byte);
       escTapped = true;
     }
-  };
+  });
   int modeSets = 0;
-  pc::observers().videoMode = [&](uint8_t mode) {
+  pc::Subscription modeChanges = pc::onVideoMode([&](uint8_t mode) {
     ++modeSets;
     if (mode == pc::kMode13h) pc::deliverKeyboardByte(0x01);  // Esc, so the run ends after Space
-  };
+  });
   // The wait is still on when the program halts for a key: press Space for real.
   std::thread presser([&] {
-    while (pc::keyboardInterruptsTaken() < 4) std::this_thread::yield();
+    while (pc::probes::keyboardInterruptsTaken() < 4) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(pc::videoMode(), pc::kTextMode);
     pc::deliverKeyboardByte(0x39);
@@ -114,7 +115,7 @@ TEST(MonitorOnAnotherThread, ReadsDisplayMemoryWhileFramesAreDrawn) {
   resetProgramState();
   for (int entry = 0; entry < kTextureBufferSize; ++entry)
     TextureBuffer[entry] = static_cast<uint8_t>(0x80 | (entry & 0x3F));
-  pc::fillVideoMemory(0x01);
+  pc::probes::fillVideoMemory(0x01);
   initViewSteps();
   startZoom();
   std::atomic<bool> drawing{true};

@@ -9,6 +9,7 @@
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
 #include "machine/bus.h"
+#include "machine/probes.h"
 #include "tests/support.h"
 
 namespace {
@@ -24,7 +25,9 @@ class Zoom : public ::testing::Test {
 
   static uint16_t du() { return static_cast<uint16_t>(ViewWindow.x1 - ViewWindow.x0) / 320; }
   static uint16_t dv() { return static_cast<uint16_t>(ViewWindow.y1 - ViewWindow.y0) / 200; }
-  static uint8_t pixel(int x, int y) { return pc::videoByte(static_cast<uint16_t>(320 * y + x)); }
+  static uint8_t pixel(int x, int y) {
+    return pc::probes::videoByte(static_cast<uint16_t>(320 * y + x));
+  }
 
   // Renders after marking one texture entry, and returns where it shows.
   static std::set<std::pair<int, int>> placesOf(int entry) {
@@ -51,22 +54,21 @@ TEST_F(Zoom, FrameOneShowsTheWorkedTexels) {
 
 TEST_F(Zoom, AFrameWritesItsOffsetsInOrderAndNoOthers) {
   for (int entry = 0; entry < kTextureBufferSize; ++entry) TextureBuffer[entry] = 0;
-  pc::fillVideoMemory(0xAA);
+  pc::probes::fillVideoMemory(0xAA);
   std::vector<uint64_t> hits;
-  pc::observers().videoWatch = [&](uint16_t) { hits.push_back(pc::bus::processorWork); };
+  auto hit = [&] { hits.push_back(pc::bus::processorWork); };
   uint64_t before = pc::bus::processorWork;
-  pc::watchVideoOffset(65215);
+  pc::Subscription watched = pc::onVideoWrite(65215, hit);
   renderFrame();
-  pc::watchVideoOffset(34879);
+  watched = pc::onVideoWrite(34879, hit);
   renderFrame();
-  pc::watchVideoOffset(-1);
-  pc::observers() = {};
+  watched.drop();
   EXPECT_EQ(hits, (std::vector<uint64_t>{before + 1, before + 2 * 35310}));
 
   int written = 0;
   for (int offset = 0; offset < 65536; ++offset) {
     bool inFrame = offset <= 34879 || offset >= 65215;
-    EXPECT_EQ(pc::videoByte(static_cast<uint16_t>(offset)) != 0xAA, inFrame) << offset;
+    EXPECT_EQ(pc::probes::videoByte(static_cast<uint16_t>(offset)) != 0xAA, inFrame) << offset;
     written += inFrame;
   }
   EXPECT_EQ(written, 35201);
@@ -78,12 +80,12 @@ TEST_F(Zoom, TwoFramesWithoutAStepAreTheSame) {
   renderFrame();
   std::vector<uint8_t> first;
   for (int offset = 0; offset < 65536; ++offset)
-    first.push_back(pc::videoByte(static_cast<uint16_t>(offset)));
-  pc::fillVideoMemory(0);
+    first.push_back(pc::probes::videoByte(static_cast<uint16_t>(offset)));
+  pc::probes::fillVideoMemory(0);
   renderFrame();
   for (int offset = 0; offset < 65536; ++offset)
     if (offset <= 34879 || offset >= 65215) {
-      ASSERT_EQ(pc::videoByte(static_cast<uint16_t>(offset)), first[offset]);
+      ASSERT_EQ(pc::probes::videoByte(static_cast<uint16_t>(offset)), first[offset]);
     }
 }
 

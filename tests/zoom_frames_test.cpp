@@ -6,6 +6,7 @@
 #include "app/program_state.h"
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
+#include "machine/probes.h"
 #include "tests/support.h"
 
 namespace {
@@ -53,7 +54,7 @@ void expectFrameShows(const Worked& w) {
   EXPECT_EQ(expectedEntry(w, 0, 0), w.originEntry);
   const int pixels[][2] = {{0, 0}, {318, 0}, {319, 0}, {160, 50}, {0, 99}, {318, 99}, {319, 99}};
   for (const auto& [x, y] : pixels) {
-    uint8_t shown = pc::videoByte(static_cast<uint16_t>(320 * y + x));
+    uint8_t shown = pc::probes::videoByte(static_cast<uint16_t>(320 * y + x));
     EXPECT_EQ(shown, entryValue(expectedEntry(w, x, y))) << "pixel " << x << "," << y;
   }
 }

@@ -1,7 +1,7 @@
 // The zoom's rows as the simulated PC draws them, a word of samples at a time,
 // against the renderer's algorithm written out one sample at a time: every frame
-// of the view's cycle byte for byte, with each way the machine can make a run and
-// with the core's own loop; the work the rows count; a frame torn at a row.
+// of the view's cycle byte for byte, by the machine's rows and by the core's own
+// loop; the work the rows count; a frame torn at a row.
 #include "targets/pc/target/zoom_rows.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,11 @@
 #include "assets/texture_buffer.h"
 #include "display/view_window.h"
 #include "machine/bus.h"
+#include "machine/probes.h"
 #include "platform/plain_zoom_rows.h"
 #include "tests/support.h"
 
 namespace {
-
-using pc::zoom::ZoomRunCode;
 
 constexpr int kCycleFrames = 24628;
 constexpr uint64_t kWritesPerFrame = 110 * 321;
@@ -46,7 +45,7 @@ void referenceFrame(const ViewWindowState& w, std::vector<uint8_t>& memory) {
 std::vector<uint8_t> displayMemory() {
   std::vector<uint8_t> bytes(65536);
   for (int offset = 0; offset < 65536; ++offset)
-    bytes[offset] = pc::videoByte(static_cast<uint16_t>(offset));
+    bytes[offset] = pc::probes::videoByte(static_cast<uint16_t>(offset));
   return bytes;
 }
 
@@ -73,12 +72,10 @@ class ZoomRowsTest : public ::testing::Test {
       state ^= state << 5;
       texel = static_cast<uint8_t>(state >> 24);
     }
-    pc::fillVideoMemory(0x5A);
+    pc::probes::fillVideoMemory(0x5A);
     initViewSteps();
     startZoom();
   }
-  void TearDown() override { pc::zoom::zoomRunCode = savedCode_; }
-
   // Every frame of the cycle drawn by `draw`, checked against the reference.
   template <typename Draw>
   void checkWholeCycle(Draw draw) {
@@ -92,28 +89,10 @@ class ZoomRowsTest : public ::testing::Test {
       advanceView();
     }
   }
-
- private:
-  ZoomRunCode savedCode_ = pc::zoom::zoomRunCode;
 };
 
-TEST_F(ZoomRowsTest, EveryFrameOfTheCycleIsThePlainLoopsWithEitherRunCode) {
-  struct Case {
-    const char* name;
-    ZoomRunCode code;
-  };
-  for (const Case& c : {Case{"table reads", ZoomRunCode::tableReads},
-                        Case{"byte shuffle", ZoomRunCode::byteShuffle}}) {
-    SCOPED_TRACE(c.name);
-    if (c.code == ZoomRunCode::byteShuffle && !pc::zoom::byteShuffleAvailable()) {
-      std::printf("no SSSE3 on this processor: the byte shuffle is not checked\n");
-      continue;
-    }
-    pc::zoom::zoomRunCode = c.code;
-    initViewSteps();
-    startZoom();
-    checkWholeCycle([] { renderFrame(); });
-  }
+TEST_F(ZoomRowsTest, EveryFrameOfTheCycleIsThePlainLoops) {
+  checkWholeCycle([] { renderFrame(); });
 }
 
 // The core's loop, the one DOS runs, given each row as the algorithm's closed
@@ -141,7 +120,7 @@ TEST_F(ZoomRowsTest, ARowFromAnyStartLandsOnItsOffsets) {
   const uint8_t* textureRow = &TextureBuffer[128 * 77];
   for (uint16_t start : {uint16_t{639}, uint16_t{1000}, uint16_t{65214}, uint16_t{65400}}) {
     SCOPED_TRACE(start);
-    pc::fillVideoMemory(0x5A);
+    pc::probes::fillVideoMemory(0x5A);
     std::vector<uint8_t> expected = displayMemory();
     for (int k = 0; k < kSamplesPerRenderRow; ++k)
       expected[static_cast<uint16_t>(start + k)] = textureRow[columns[k]];
@@ -166,15 +145,13 @@ TEST_F(ZoomRowsTest, RowsCountTheirWorkAndAFrameCanBeSeenTorn) {
   constexpr int kWatched = 39 * 320 + 20;
   std::vector<uint8_t> seen;
   uint64_t workSeen = 0;
-  pc::observers().videoWatch = [&](uint16_t) {
+  pc::Subscription watched = pc::onVideoWrite(kWatched, [&] {
     seen = displayMemory();
     workSeen = pc::bus::processorWork;
-  };
-  pc::watchVideoOffset(kWatched);
+  });
   uint64_t before = pc::bus::processorWork;
   renderFrame();
-  pc::watchVideoOffset(-1);
-  pc::observers() = {};
+  watched.drop();
 
   EXPECT_EQ(pc::bus::processorWork - before, kWritesPerFrame);
   EXPECT_EQ(workSeen - before, 41 * 321u);

@@ -1,5 +1,6 @@
 // What the program's inline accessors reach inside the simulated PC: display
-// memory, the processor's clock and its idle detection.
+// memory, the processor's clock and its idle detection. The state is defined in
+// bus.cpp.
 #pragma once
 
 #include <atomic>
@@ -16,9 +17,13 @@ alignas(64) extern std::atomic<uint8_t> videoBytes[65536];
 // since only the program's thread writes it.
 extern uint64_t processorWork;
 
-// Offset whose writes are reported to the machine's observer, -1 for none.
-extern int32_t watchedVideoOffset;
-void videoWatchHit(uint16_t offset);
+// The offsets that pc::onVideoWrite's subscribers watch lie in watchedFirst ..
+// watchedFirst + watchedCount - 1, none for a count of 0. A write in there goes
+// to videoWatchHit with the run it belongs to, which calls the subscribers whose
+// offset the run holds.
+extern uint16_t watchedFirst;
+extern uint32_t watchedCount;
+void videoWatchHit(uint16_t first, uint32_t count);
 
 // True on the thread that runs the program.
 extern thread_local bool onProgramThread;
@@ -60,19 +65,19 @@ inline void writeVideo(uint16_t offset, uint8_t colour) {
   videoBytes[offset].store(colour, std::memory_order_relaxed);
   if (++processorWork % kWritesPerCheck == 0) [[unlikely]]
     paceProcessor();
-  if (offset == watchedVideoOffset) [[unlikely]]
-    videoWatchHit(offset);
+  if (static_cast<uint16_t>(offset - watchedFirst) < watchedCount) [[unlikely]]
+    videoWatchHit(offset, 1);
 }
 
 // The work of `count` writes just made to offsets first..first + count - 1 (no
-// wrap), counted as one: the clock and the watched offset see the run at its end.
+// wrap), counted as one: the clock and the watched offsets see the run at its end.
 inline void countVideoRun(uint16_t first, uint16_t count) {
   uint64_t before = processorWork;
   processorWork += count;
   if (before / kWritesPerCheck != processorWork / kWritesPerCheck) [[unlikely]]
     paceProcessor();
-  if (watchedVideoOffset >= first && watchedVideoOffset < first + count) [[unlikely]]
-    videoWatchHit(static_cast<uint16_t>(watchedVideoOffset));
+  if (first < watchedFirst + watchedCount && watchedFirst < first + count) [[unlikely]]
+    videoWatchHit(first, count);
 }
 
 }  // namespace pc::bus

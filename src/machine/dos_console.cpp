@@ -50,7 +50,7 @@ uint16_t writeAll(int descriptor, const char* bytes, size_t count) {
 uint16_t dos::writeStandardOutput(std::string_view bytes) {
   uint16_t error = writeAll(outputDescriptor.load(), bytes.data(), bytes.size());
   if (videoMode() != kMode13h) internal::putTextBytes(bytes);
-  if (auto& observer = observers().consoleWrite) observer(bytes);
+  internal::events.consoleWrite.notify(bytes);
   return error;
 }
 

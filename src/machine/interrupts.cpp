@@ -87,28 +87,30 @@ bool deliverKeyboardByte(uint8_t byte) {
   return true;
 }
 
-std::vector<uint8_t> biosKeyboardBytes() {
-  shell::Hold lock(processorMutex);
-  return biosBytes;
-}
-
 FarAddress interruptVector(uint8_t number) { return unpacked(vectorTable[number].load()); }
-bool interruptsEnabled() { return interruptFlag.load(); }
-uint64_t keyboardInterruptsTaken() { return interruptsTaken.load(); }
-uint64_t endOfInterruptsReceived() { return endOfInterrupts.load(); }
-uint64_t processorHalts() { return halts.load(); }
 
 namespace bus {
 
 void haltUntilInterrupt() {
   ++halts;
   shell::waitForInterrupt();
-  if (auto& observer = observers().clockCheckIn) observer(true);
+  internal::events.clockCheckIn.notify(true);
 }
 
 }  // namespace bus
 
 namespace internal {
+
+InterruptCounts interruptCounts() {
+  return InterruptCounts{interruptsTaken.load(), endOfInterrupts.load(), halts.load()};
+}
+
+bool interruptsEnabled() { return interruptFlag.load(); }
+
+std::vector<uint8_t> biosKeyboardBytes() {
+  shell::Hold lock(processorMutex);
+  return biosBytes;
+}
 
 void resetInterrupts() {
   shell::Hold lock(processorMutex);
@@ -144,7 +146,7 @@ FarAddress dos::vector(uint8_t number) { return interruptVector(number); }
 
 void dos::setVector(uint8_t number, FarAddress address) {
   vectorTable[number].store(packed(address));
-  if (auto& observer = observers().vectorSet) observer(number);
+  internal::events.vectorSet.notify(number);
 }
 
 void cpu::setInterruptFlag(bool enabled) { interruptFlag.store(enabled); }

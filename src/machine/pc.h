@@ -4,8 +4,9 @@
 // memory, colour registers, CRT controller, BIOS mode set, the text screen), the
 // keyboard controller's data port, the interrupt controller's end-of-interrupt
 // port, the interrupt vector table and the interrupt-enable flag, DOS files on the
-// host file system and standard output. Tools and tests drive it through this
-// header; the program itself only sees the platform operations.
+// host file system and standard output. Shells and tools drive it through this
+// header, tests also through machine/probes.h; the program itself only sees the
+// platform operations.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "machine/dac_level.h"
+#include "machine/subscription.h"
 
 namespace pc {
 
@@ -37,8 +39,9 @@ struct Program {
 // One of the program's own interrupt handlers.
 using InterruptHandler = void (*)();
 
-// A fresh machine: text mode 2, the BIOS keyboard handler on interrupt 9,
-// interrupts enabled, empty logs, no observers, standard output on descriptor 1.
+// A fresh machine: text mode 2, display memory cleared, the BIOS keyboard handler
+// on interrupt 9, interrupts enabled, standard output on descriptor 1, the clock
+// unpaced. Subscriptions to its events stay: they belong to their holders.
 void powerOn();
 
 // Runs the program once with these arguments (its command line without the
@@ -76,28 +79,36 @@ class ShellWork {
   bool wasProgram_;
 };
 
-// ---- Observers (called on the thread that caused the event) ------------------
+// ---- Events ------------------------------------------------------------------
 
-struct Observers {
-  std::function<void(std::string_view bytes)> consoleWrite;  // after each write to stdout
-  std::function<void(uint8_t mode)> videoMode;               // after each mode set
-  std::function<void(uint16_t port, uint8_t value)> portWrite;
-  std::function<void(uint8_t number)> vectorSet;    // after an interrupt vector changed
-  std::function<void(uint16_t offset)> videoWatch;  // after a write to the watched offset
-  // The processor's clock: at each check-in (every 4096 display memory writes,
-  // kWorkPerCheckIn) and after each halt (kHaltTime at most, waiting for an
-  // interrupt), so that a host can measure the PC's time.
-  std::function<void(bool halted)> clockCheckIn;
-};
-Observers& observers();
+// A client subscribes a call to an event and holds the Subscription it gets
+// (machine/subscription.h): the call is made at each event, on the thread and
+// inside the call that caused it (the program's, or a key's delivery), after the
+// calls of those who subscribed before; once the subscription is dropped it is
+// never made again. Any number of clients may watch one event. Subscriptions are
+// made and dropped outside the events' calls, and not while the program runs on
+// another thread: before its run or after it.
+
+// After each write to standard output.
+Subscription onConsoleWrite(std::function<void(std::string_view bytes)> call);
+// After each BIOS mode set.
+Subscription onVideoMode(std::function<void(uint8_t mode)> call);
+// After each OUT, once the device that decodes the port has it.
+Subscription onPortWrite(std::function<void(uint16_t port, uint8_t value)> call);
+// After an interrupt vector changed.
+Subscription onVectorSet(std::function<void(uint8_t number)> call);
+// After each write to display memory at `offset` (a run of writes, as the zoom's
+// rows make, is seen once, at its end).
+Subscription onVideoWrite(uint16_t offset, std::function<void()> call);
+// The processor's clock: at each check-in (every 4096 display memory writes,
+// kWorkPerCheckIn) and after each halt (kHaltTime at most, waiting for an
+// interrupt), so that a host can measure the PC's time.
+Subscription onClockCheckIn(std::function<void(bool halted)> call);
 
 // What one clock check-in stands for: display memory writes, or the longest halt
 // in seconds (a halt that no interrupt ends lasts this long).
 inline constexpr uint64_t kWorkPerCheckIn = 4096;
 inline constexpr double kHaltTime = 0.250;
-
-// Reports writes to one display memory offset to observers().videoWatch; -1 for none.
-void watchVideoOffset(int32_t offset);
 
 // ---- Keyboard and interrupts -------------------------------------------------
 
@@ -107,9 +118,6 @@ void watchVideoOffset(int32_t offset);
 // the end of the previous keyboard interrupt, or vector 9 points at no handler.
 bool deliverKeyboardByte(uint8_t byte);
 
-// Scan bytes that reached the BIOS keyboard handler (the system's own).
-std::vector<uint8_t> biosKeyboardBytes();
-
 struct FarAddress {
   uint16_t segment;
   uint16_t offset;
@@ -118,22 +126,6 @@ struct FarAddress {
 FarAddress interruptVector(uint8_t number);
 // Where the BIOS keyboard handler lives, the power-on vector 9.
 inline constexpr FarAddress kBiosKeyboardHandler{0xF000, 0xE987};
-
-bool interruptsEnabled();
-uint64_t keyboardInterruptsTaken();
-uint64_t endOfInterruptsReceived();
-// Times the processor halted in an idle wait loop until the next interrupt.
-uint64_t processorHalts();
-
-// ---- Ports -------------------------------------------------------------------
-
-struct PortWrite {
-  uint16_t port;
-  uint8_t value;
-  bool operator==(const PortWrite&) const = default;
-};
-// Every outPort since power-on, in order (the first million).
-std::vector<PortWrite> portWrites();
 
 // ---- The adapter -------------------------------------------------------------
 
@@ -162,8 +154,6 @@ struct Colour {
 uint8_t videoMode();
 uint8_t crtcRegister(uint8_t index);
 Colour colourRegister(uint8_t index);
-uint8_t videoByte(uint16_t offset);
-void fillVideoMemory(uint8_t value);
 // Display memory from `offset` on, wrapping at 64 KiB.
 void copyVideoMemory(uint16_t offset, uint8_t* bytes, uint32_t count);
 // Counts what changes the adapter's output besides display memory: mode sets,
@@ -185,9 +175,6 @@ struct GraphicsPicture {
 // eightBitLevel(level): a 6-bit DAC level as the monitor gets it (dac_level.h).
 
 GraphicsPicture graphicsPicture();
-
-// The picture as 8-bit RGB, three bytes a pixel, each level scaled by eightBitLevel.
-std::vector<uint8_t> rgbPixels(const GraphicsPicture& picture);
 
 // What the monitor shows in text mode: 25 rows of 80 characters (code page 437
 // bytes), light grey on black.

@@ -38,8 +38,6 @@ void requestQuit() {
 
 namespace bus {
 
-std::atomic<bool> quitRequested;
-
 void quitOnHostRequest() {
   quitRequested.store(false);
   internal::quitProgram();
@@ -47,7 +45,7 @@ void quitOnHostRequest() {
 
 void paceProcessor() {
   if (quitRequested.load(std::memory_order_relaxed)) quitOnHostRequest();
-  if (auto& observer = observers().clockCheckIn) observer(false);
+  internal::events.clockCheckIn.notify(false);
   double rate = writesPerSecond.load(std::memory_order_relaxed);
   if (rate <= 0) return;
   double now = shell::secondsNow();

@@ -9,37 +9,19 @@
 #include "machine/processor_side.h"
 
 namespace pc {
-namespace bus {
-uint64_t processorWork;
-int32_t watchedVideoOffset = -1;
-thread_local bool onProgramThread;
-
-void videoWatchHit(uint16_t offset) {
-  if (auto& observer = observers().videoWatch) observer(offset);
-}
-}  // namespace bus
-
 namespace {
 
 std::vector<std::string> commandLine;
 const Program* running;
-Observers currentObservers;
 
 }  // namespace
-
-Observers& observers() { return currentObservers; }
-
-void watchVideoOffset(int32_t offset) { bus::watchedVideoOffset = offset; }
 
 void powerOn() {
   internal::resetAdapter();
   internal::clearTextScreen();
   internal::resetInterrupts();
-  internal::resetPorts();
   internal::resetConsole();
   internal::closeProgramFiles();
-  currentObservers = Observers{};
-  bus::watchedVideoOffset = -1;
   bus::quitRequested.store(false);
   setProcessorSpeed(0);
 }

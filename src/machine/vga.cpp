@@ -7,10 +7,6 @@
 #include "machine/processor_side.h"
 
 namespace pc {
-namespace bus {
-alignas(64) std::atomic<uint8_t> videoBytes[65536];
-}
-
 namespace {
 
 constexpr int kCrtcRegisters = 25;
@@ -122,10 +118,6 @@ Colour colourRegister(uint8_t index) {
   return adapter.colours[index];
 }
 
-uint8_t videoByte(uint16_t offset) {
-  return bus::videoBytes[offset].load(std::memory_order_relaxed);
-}
-
 uint32_t adapterSettingsChanges() {
   shell::Hold lock(adapterMutex);
   return adapter.settingsChanges;
@@ -134,10 +126,6 @@ uint32_t adapterSettingsChanges() {
 void copyVideoMemory(uint16_t offset, uint8_t* bytes, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i)
     bytes[i] = bus::videoBytes[(offset + i) & 0xFFFF].load(std::memory_order_relaxed);
-}
-
-void fillVideoMemory(uint8_t value) {
-  for (auto& byte : bus::videoBytes) byte.store(value, std::memory_order_relaxed);
 }
 
 GraphicsPicture graphicsPicture() {
@@ -162,22 +150,10 @@ GraphicsPicture graphicsPicture() {
   return picture;
 }
 
-std::vector<uint8_t> rgbPixels(const GraphicsPicture& picture) {
-  std::vector<uint8_t> rgb;
-  rgb.reserve(picture.pixels.size() * 3);
-  for (uint8_t index : picture.pixels) {
-    const Colour& colour = picture.colours[index];
-    rgb.push_back(eightBitLevel(colour.red));
-    rgb.push_back(eightBitLevel(colour.green));
-    rgb.push_back(eightBitLevel(colour.blue));
-  }
-  return rgb;
-}
-
 namespace internal {
 
 void resetAdapter() {
-  fillVideoMemory(0);
+  for (auto& byte : bus::videoBytes) byte.store(0, std::memory_order_relaxed);
   shell::Hold lock(adapterMutex);
   setModeLocked(kTextMode);
 }
@@ -252,7 +228,7 @@ bool adapterPortRead(uint16_t port, uint8_t& value) {
 
 void bios::setVideoMode(uint8_t mode) {
   internal::setAdapterMode(mode);
-  if (auto& observer = observers().videoMode) observer(mode);
+  internal::events.videoMode.notify(mode);
 }
 
 }  // namespace pc

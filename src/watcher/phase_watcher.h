@@ -1,4 +1,4 @@
-// The program's phases as the simulated PC's observers see them: the keyboard
+// The program's phases as the simulated PC's events show them: the keyboard
 // hook going in, the intro written, the zoom started, each frame ended, the hook
 // coming out. The recorder, the page, the tests and the fuzz targets act on these
 // instead of each working the phases out again from port writes and console
@@ -31,18 +31,15 @@ struct Phases {
 class PhaseWatcher {
  public:
   PhaseWatcher() = default;
-  ~PhaseWatcher() { detach(); }
   PhaseWatcher(const PhaseWatcher&) = delete;
   PhaseWatcher& operator=(const PhaseWatcher&) = delete;
 
-  // Watches the machine from now on (call it after pc::powerOn and before the
-  // run): installs the observers it needs and the watched display memory byte.
-  // Observers set before keep being called, after the watcher's own work; set
-  // none after it. A frame ends at `frameEndByte` (the program's own last byte
-  // unless a test says otherwise). A watcher attached already starts afresh.
+  // Watches the machine's events from now on (call it before the run), beside
+  // whatever else subscribes to them. A frame ends at `frameEndByte`, a display
+  // memory offset (the program's own last byte unless a test says otherwise;
+  // none outside 0..65535). A watcher attached already starts afresh.
   void attach(Phases phases, int32_t frameEndByte = kFrameEndByte);
-  // Stops watching: the observers it took over as they were before attach, no
-  // byte watched.
+  // Stops watching: its subscriptions dropped.
   void detach();
 
   bool hookInstalled() const { return hookInstalled_; }
@@ -56,13 +53,12 @@ class PhaseWatcher {
 
  private:
   Phases phases_;
-  // The observers it took over, as they were: called after the watcher's own.
-  pc::Observers before_;
-  bool attached_ = false;
   bool hookInstalled_ = false;
   int introLines_ = 0;
   bool zoomStarted_ = false;
   uint32_t framesDrawn_ = 0;
+  // Last, so that they go before the state their calls use.
+  pc::Subscription vectorSet_, consoleWrite_, videoMode_, portWrite_, frameEnd_;
 };
 
 }  // namespace watch

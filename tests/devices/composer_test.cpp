@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "machine/bus.h"
+#include "machine/probes.h"
 #include "platform/bios_video.h"
 #include "platform/dos.h"
 #include "platform/ports.h"
@@ -161,7 +162,7 @@ TEST(Composer, ManyAreasChangedInOneLookAreAllRedrawn) {
       window.refresh();
       for (size_t i = 0; i < c.rows.size(); ++i) {
         const auto offset = static_cast<uint16_t>(c.rows[i] * 320 + 5 * i);
-        pc::bus::writeVideo(offset, pc::videoByte(offset) ^ 0x80);
+        pc::bus::writeVideo(offset, pc::probes::videoByte(offset) ^ 0x80);
       }
       const auto runs = window.refresh();
       if (width == kWidth) {

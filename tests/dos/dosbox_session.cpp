@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "machine/pc.h"
+#include "machine/probes.h"
 #include "tools/record/zoom_session.h"
 
 namespace dosbox {
@@ -16,7 +17,7 @@ namespace {
 Picture hostPicture() {
   Picture picture(kWidth * kRows);
   for (int offset = 0; offset < kWidth * kRows; ++offset) {
-    pc::Colour c = pc::colourRegister(pc::videoByte(static_cast<uint16_t>(offset)));
+    pc::Colour c = pc::colourRegister(pc::probes::videoByte(static_cast<uint16_t>(offset)));
     picture[offset] = {pc::eightBitLevel(c.red), pc::eightBitLevel(c.green),
                        pc::eightBitLevel(c.blue)};
   }

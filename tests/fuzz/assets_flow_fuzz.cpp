@@ -19,6 +19,7 @@
 
 #include "assets/texture_buffer.h"
 #include "machine/pc.h"
+#include "machine/probes.h"
 #include "targets/pc/vistador_program.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/program_texts.h"
@@ -114,9 +115,9 @@ std::string text(uint32_t number) { return std::to_string(number); }
 void checkPreview(const Input& input, const Expected& e) {
   for (uint32_t y = 1; y <= 128; ++y)
     for (uint32_t x = 1; x <= 128; ++x)
-      FUZZ_CHECK(
-          pc::videoByte(static_cast<uint16_t>(y * 320 + x)) == entryShould(input, e, y * 128 + x),
-          "preview pixel " + text(x) + "," + text(y));
+      FUZZ_CHECK(pc::probes::videoByte(static_cast<uint16_t>(y * 320 + x)) ==
+                     entryShould(input, e, y * 128 + x),
+                 "preview pixel " + text(x) + "," + text(y));
 }
 
 void checkRegisters(const Input& input) {
@@ -143,7 +144,7 @@ void run(const Input& input) {
   bool spaceDown = false, zoomStarted = false;
   uint32_t frames = 0, entriesSet = 0, levelWrites = 0;
   uint8_t paletteIndex = 0;
-  pc::observers().portWrite = [&](uint16_t port, uint8_t value) {
+  pc::Subscription paletteWrites = pc::onPortWrite([&](uint16_t port, uint8_t value) {
     if (port == 0x3C7) paletteIndex = value;
     // Each entry's register holds its three levels as soon as its blue is in.
     if (port == 0x3C9 && ++levelWrites % 3 == 0) {
@@ -154,7 +155,7 @@ void run(const Input& input) {
                  "palette entry " + text(paletteIndex));
       ++entriesSet;
     }
-  };
+  });
   watch::PhaseWatcher watcher;
   watch::Phases phases;
   phases.introWritten = [&] { spaceDown = pc::deliverKeyboardByte(0x39); };
@@ -169,9 +170,9 @@ void run(const Input& input) {
     frames = frame;
     if (frames == 1) {
       // Frame 1's worked pixels: entries 2,321, 2,575 and 0.
-      FUZZ_CHECK(pc::videoByte(0) == entryShould(input, e, 2321), "frame 1 pixel 0,0");
-      FUZZ_CHECK(pc::videoByte(319) == entryShould(input, e, 2575), "frame 1 pixel 319,0");
-      FUZZ_CHECK(pc::videoByte(45 * 320 + 73) == 0, "frame 1 pixel 73,45");
+      FUZZ_CHECK(pc::probes::videoByte(0) == entryShould(input, e, 2321), "frame 1 pixel 0,0");
+      FUZZ_CHECK(pc::probes::videoByte(319) == entryShould(input, e, 2575), "frame 1 pixel 319,0");
+      FUZZ_CHECK(pc::probes::videoByte(45 * 320 + 73) == 0, "frame 1 pixel 73,45");
     }
     if (frames == input.frames) {
       checkRegisters(input);
@@ -181,6 +182,7 @@ void run(const Input& input) {
   watcher.attach(std::move(phases));
   int status = pc::runProgram(pc::kVistador, {base});
   watcher.detach();
+  paletteWrites.drop();
 
   const std::string shown = output.text();
   FUZZ_CHECK(status == e.status, "status " + text(status) + ", should be " + text(e.status));
@@ -195,9 +197,10 @@ void run(const Input& input) {
   for (size_t row = 0; row < e.screen.size(); ++row)
     FUZZ_CHECK(screen.row(static_cast<int>(row)) == e.screen[row], "screen row " + text(row));
   FUZZ_CHECK(pc::interruptVector(9) == pc::kBiosKeyboardHandler, "keyboard handler not back");
-  FUZZ_CHECK(pc::interruptsEnabled(), "interrupts left off");
-  FUZZ_CHECK(pc::biosKeyboardBytes().empty(), "a key reached the BIOS");
-  FUZZ_CHECK(pc::endOfInterruptsReceived() == pc::keyboardInterruptsTaken(), "end of interrupt");
+  FUZZ_CHECK(pc::probes::interruptsEnabled(), "interrupts left off");
+  FUZZ_CHECK(pc::probes::biosKeyboardBytes().empty(), "a key reached the BIOS");
+  FUZZ_CHECK(pc::probes::endOfInterruptsReceived() == pc::probes::keyboardInterruptsTaken(),
+             "end of interrupt");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/program_state.h"
 #include "keyboard/keyboard_hook.h"
 #include "machine/pc.h"
+#include "machine/probes.h"
 #include "targets/pc/vistador_program.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/program_texts.h"
@@ -93,15 +94,6 @@ void checkRealRun(const uint8_t* data, size_t size) {
   uint32_t frames = 0, framesWanted = 0;
   size_t next = introCount;
   watch::PhaseWatcher watcher;
-  // The input's first bytes come in the middle of the intro, after its fifth line.
-  pc::observers().consoleWrite = [&](std::string_view chunk) {
-    if (!watcher.hookInstalled() || introSent) return;
-    for (char byte : chunk) lines += byte == '\n';
-    if (lines >= 5) {
-      introSent = true;
-      for (size_t i = 0; i < introCount; ++i) deliver(bytes[i]);
-    }
-  };
   watch::Phases phases;
   phases.introWritten = [&] { deliverKey(0x39); };  // held: the wait sees it
   phases.modeSet = [&](uint8_t mode) {
@@ -121,8 +113,18 @@ void checkRealRun(const uint8_t* data, size_t size) {
     }
   };
   watcher.attach(std::move(phases));
+  // The input's first bytes come in the middle of the intro, after its fifth line.
+  pc::Subscription introLines = pc::onConsoleWrite([&](std::string_view chunk) {
+    if (!watcher.hookInstalled() || introSent) return;
+    for (char byte : chunk) lines += byte == '\n';
+    if (lines >= 5) {
+      introSent = true;
+      for (size_t i = 0; i < introCount; ++i) deliver(bytes[i]);
+    }
+  });
   int status = pc::runProgram(pc::kVistador, {base});
   watcher.detach();
+  introLines.drop();
 
   const std::string expected =
       test::crlf(test::introLines(base)) + "Vistador v1.0:Program terminated\r\n";
@@ -131,11 +133,11 @@ void checkRealRun(const uint8_t* data, size_t size) {
   FUZZ_CHECK(graphics, "the intro never ended");
   FUZZ_CHECK(frames == framesWanted, "frames " + text(static_cast<int>(frames)) + ", should be " +
                                          text(static_cast<int>(framesWanted)));
-  FUZZ_CHECK(pc::biosKeyboardBytes().empty(), "a key reached the BIOS");
-  FUZZ_CHECK(pc::keyboardInterruptsTaken() == delivered, "interrupts taken");
-  FUZZ_CHECK(pc::endOfInterruptsReceived() == delivered, "ends of interrupt");
+  FUZZ_CHECK(pc::probes::biosKeyboardBytes().empty(), "a key reached the BIOS");
+  FUZZ_CHECK(pc::probes::keyboardInterruptsTaken() == delivered, "interrupts taken");
+  FUZZ_CHECK(pc::probes::endOfInterruptsReceived() == delivered, "ends of interrupt");
   FUZZ_CHECK(pc::interruptVector(9) == pc::kBiosKeyboardHandler, "keyboard handler not back");
-  FUZZ_CHECK(pc::interruptsEnabled(), "interrupts left off");
+  FUZZ_CHECK(pc::probes::interruptsEnabled(), "interrupts left off");
   FUZZ_CHECK(pc::videoMode() == pc::kTextMode, "not in text mode");
   checkTable(model, "after the run");  // the table as done left it
 }

@@ -13,6 +13,7 @@
 #include "assets/image_file.h"
 #include "assets/palette_file.h"
 #include "assets/texture_buffer.h"
+#include "machine/probes.h"
 #include "platform/bios_video.h"
 #include "platform/ports.h"
 #include "platform/video_memory.h"
@@ -110,7 +111,7 @@ std::vector<uint8_t> shownOnTheAdapter(const std::string& base) {
   for (size_t k = 0; k < 128 * 128; ++k)
     VideoMemory[k / 128 * 320 + k % 128] = TextureBuffer[k + 1];
   const pc::GraphicsPicture picture = pc::graphicsPicture();
-  const std::vector<uint8_t> monitor = pc::rgbPixels(picture);
+  const std::vector<uint8_t> monitor = pc::probes::rgbPixels(picture);
   std::vector<uint8_t> rgb;
   for (size_t y = 0; y < 128; ++y) {
     const uint8_t* line = &monitor[y * static_cast<size_t>(picture.scanLinesPerRow) * 320 * 3];
@@ -550,7 +551,7 @@ TEST(DacLevels, TheConverterAndTheAdapterShowEachLevelAsTheDacDoes) {
     outPort(0x3C8, 0);
     for (int channel = 0; channel < 3; ++channel) outPort(0x3C9, level);
     VideoMemory[0] = 0;
-    const std::vector<uint8_t> monitor = pc::rgbPixels(pc::graphicsPicture());
+    const std::vector<uint8_t> monitor = pc::probes::rgbPixels(pc::graphicsPicture());
     EXPECT_EQ(monitor[0], shown);
     EXPECT_EQ(monitor[1], shown);
     EXPECT_EQ(monitor[2], shown);

@@ -20,6 +20,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "machine/probes.h"
 #include "tests/tools/tool_runs.h"
 #include "tools/record/frame_picture.h"
 #include "tools/record/gif_file.h"
@@ -271,7 +272,7 @@ TEST(PngExport, FramesAsIndexedOrRgbPictures) {
         tools::readRgbPng(dir.file("c-" + std::to_string(frame) + ".png"), width, height);
     EXPECT_EQ(width, 320u);
     EXPECT_EQ(height, 400u);
-    EXPECT_TRUE(rgb == pc::rgbPixels(frames.at(frame))) << frame;
+    EXPECT_TRUE(rgb == pc::probes::rgbPixels(frames.at(frame))) << frame;
   }
 }
 

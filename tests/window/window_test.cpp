@@ -240,7 +240,6 @@ std::pair<std::vector<uint32_t>, std::string> errorScreen(const std::string& bas
   watch::PhaseWatcher watcher;
   test::pressSpaceAfterIntro(watcher);
   pc::runProgram(pc::kVistador, {base});
-  pc::observers() = {};
   return {test::monitorPicture(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0),
                                cursorShown),
           output.text()};

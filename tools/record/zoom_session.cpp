@@ -35,14 +35,14 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
 
   pc::powerOn();
   pc::setStandardOutput(standardOutput);
-  pc::observers().clockCheckIn = [&](bool halted) {
+  pc::Subscription clock = pc::onClockCheckIn([&](bool halted) {
     waited += halted ? pc::kHaltTime
                      : static_cast<double>(pc::kWorkPerCheckIn) / pc::kIsaVgaWritesPerSecond;
     if (waited > patience && !gaveUp) {
       gaveUp = true;
       pc::requestQuit();
     }
-  };
+  });
   watch::PhaseWatcher watcher;
   watch::Phases phases;
   phases.hookInstalled = [&] { hookInstalled = true; };
@@ -61,9 +61,6 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
   };
   watcher.attach(std::move(phases), frameEndOffset);
 
-  int status = pc::runProgram(pc::kVistador, arguments);
-  // The observers point into this frame; the machine stays as the program left it.
-  watcher.detach();
-  pc::observers() = pc::Observers{};
-  return status;
+  // The subscriptions end with this call; the machine stays as the program left it.
+  return pc::runProgram(pc::kVistador, arguments);
 }

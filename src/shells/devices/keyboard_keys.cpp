@@ -1,5 +1,7 @@
 #include "shells/devices/keyboard_keys.h"
 
+#include "machine/pc.h"
+
 namespace {
 
 constexpr uint8_t kExtended = 0xE0;
@@ -170,4 +172,9 @@ ScanBytes releaseBytes(KeyIndex key) {
     if (entry->usage == kPrintScreenUsage) return ScanBytes{4, {0xE0, 0xB7, 0xE0, 0xAA}};
   }
   return keyBytes(key, kBreak);
+}
+
+void deliverKey(KeyIndex key, bool down) {
+  const ScanBytes scan = down ? pressBytes(key) : releaseBytes(key);
+  for (uint8_t i = 0; i < scan.count; ++i) pc::deliverKeyboardByte(scan.bytes[i]);
 }

@@ -1,6 +1,7 @@
 // The PC keyboard's keys by their place on a modern keyboard, and what each sends
-// in scan code set 1. A key is found by its USB usage (as the window's scancodes
-// number keys) or by the name a browser gives its place (KeyboardEvent.code).
+// in scan code set 1 through the simulated PC's keyboard interrupt. A key is
+// found by its USB usage (as the window's scancodes number keys) or by the name a
+// browser gives its place (KeyboardEvent.code).
 #pragma once
 
 #include <cstdint>
@@ -32,3 +33,8 @@ KeyIndex keyWithCode(const char* code);
 // when it comes up; nothing for none or an index outside the table.
 ScanBytes pressBytes(KeyIndex key);
 ScanBytes releaseBytes(KeyIndex key);
+
+// A key of the window's or the page's keyboard went down (`down`, also a repeat)
+// or up: its bytes go through the keyboard interrupt one by one
+// (pc::deliverKeyboardByte), each lost byte lost as on the PC.
+void deliverKey(KeyIndex key, bool down);

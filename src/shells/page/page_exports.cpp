@@ -125,13 +125,10 @@ PAGE_EXPORT("vistador_key_code") const char* vistadorKeyCode(int key) {
   return key >= 0 && key < kKeyboardKeyCount ? kKeyboardKeys[key].code : "";
 }
 
-// A key of the table went down (also a repeat) or up: its scan code bytes go
-// through the keyboard interrupt one by one.
+// A key of the table went down (also a repeat) or up.
 PAGE_EXPORT("vistador_key") void vistadorKey(int key, int down) {
   pc::ShellWork shellWork;
-  const KeyIndex index{key};
-  ScanBytes scan = down ? pressBytes(index) : releaseBytes(index);
-  for (uint8_t i = 0; i < scan.count; ++i) pc::deliverKeyboardByte(scan.bytes[i]);
+  deliverKey(KeyIndex{key}, down != 0);
 }
 
 PAGE_EXPORT("vistador_quit") void vistadorQuit() { pc::requestQuit(); }

@@ -6,5 +6,6 @@
 
 #include "shells/devices/keyboard_keys.h"
 
-inline ScanBytes pressBytes(SDL_Scancode key) { return pressBytes(keyWithUsage(key)); }
-inline ScanBytes releaseBytes(SDL_Scancode key) { return releaseBytes(keyWithUsage(key)); }
+inline KeyIndex keyOf(SDL_Scancode key) { return keyWithUsage(key); }
+inline ScanBytes pressBytes(SDL_Scancode key) { return pressBytes(keyOf(key)); }
+inline ScanBytes releaseBytes(SDL_Scancode key) { return releaseBytes(keyOf(key)); }

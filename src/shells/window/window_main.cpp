@@ -80,31 +80,24 @@ void openWindowForProgram() {
   stageChanged.wait(lock, [] { return stage != Stage::WindowWanted; });
 }
 
-void deliver(const ScanBytes& scan) {
-  for (uint8_t i = 0; i < scan.count; ++i) pc::deliverKeyboardByte(scan.bytes[i]);
-}
-
 // The window's keyboard. Alt+Enter belongs to the window (full screen): its Enter
 // never reaches the PC, nor does its release. Every other key, Ctrl+C too, is the
 // PC keyboard's.
 class Keyboard {
  public:
   void handle(const SDL_KeyboardEvent& key, MonitorWindow& monitor) {
-    SDL_Scancode code = key.keysym.scancode;
-    if (key.type == SDL_KEYDOWN) {
-      if (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT)) {
-        if (!key.repeat) monitor.toggleFullscreen();
-        enterSwallowed_ = true;
-        return;
-      }
-      deliver(pressBytes(code));
-    } else {
-      if (code == SDL_SCANCODE_RETURN && enterSwallowed_) {
-        enterSwallowed_ = false;
-        return;
-      }
-      deliver(releaseBytes(code));
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool down = key.type == SDL_KEYDOWN;
+    if (code == SDL_SCANCODE_RETURN && down && (key.keysym.mod & KMOD_ALT)) {
+      if (!key.repeat) monitor.toggleFullscreen();
+      enterSwallowed_ = true;
+      return;
     }
+    if (code == SDL_SCANCODE_RETURN && !down && enterSwallowed_) {
+      enterSwallowed_ = false;
+      return;
+    }
+    deliverKey(keyOf(code), down);
   }
 
  private:
