@@ -27,7 +27,7 @@ int countBytes(GifFileType* gif, const GifByteType*, int count) {
 // `transparent`, the unchanged pixels inside it are one colour index that no
 // changed pixel uses, marked transparent (a frame without a free index keeps its
 // pixels).
-size_t encodedSize(const std::vector<FramePicture>& frames, bool transparent,
+size_t encodedSize(const std::vector<record::FramePicture>& frames, bool transparent,
                    size_t& framesWithTransparency) {
   size_t bytes = 0;
   int code = 0;
@@ -98,14 +98,16 @@ size_t encodedSize(const std::vector<FramePicture>& frames, bool transparent,
 
 int main(int argc, char** argv) {
   uint32_t count = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1000;
-  FrameSize size;
+  record::FrameSize size;
   size.fourByThree = argc > 2 && std::strcmp(argv[2], "--aspect") == 0;
-  std::vector<FramePicture> frames;
-  ZoomSession session;
+  std::vector<record::FramePicture> frames;
+  record::ZoomSession session;
   session.standardOutput = ::open("/dev/null", O_WRONLY);
   session.rangeFirst = 1;
   session.rangeLast = count;
-  session.onFrame = [&](uint32_t) { frames.push_back(framePicture(pc::graphicsPicture(), size)); };
+  session.onFrame = [&](uint32_t) {
+    frames.push_back(record::framePicture(pc::graphicsPicture(), size));
+  };
   session.run({VISTADOR_SAMPLE_BASE});
   size_t unchanged = 0, total = 0;
   for (size_t n = 1; n < frames.size(); ++n)

@@ -67,7 +67,7 @@ void BM_WholeRun24628Frames(benchmark::State& state) {
   }
   int64_t frames = 0;
   for (auto _ : state) {
-    ZoomSession session;
+    record::ZoomSession session;
     session.frames = {kFullCycleFrames};
     // The program's intro and closing line go nowhere, not into the report.
     session.standardOutput = nowhere;

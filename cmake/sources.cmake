@@ -47,10 +47,10 @@ set(VISTADOR_PC_PROGRAM_SOURCES src/targets/pc/vistador_program.cpp)
 set(VISTADOR_WATCHER_SOURCES src/watcher/phase_watcher.cpp)
 
 # The PC's monitor and keyboard that the window and the page share.
-set(VISTADOR_DEVICE_SOURCES
-  src/shells/devices/keyboard_keys.cpp
-  src/shells/devices/monitor_picture.cpp
-  src/shells/devices/screen_tracker.cpp)
+set(VISTADOR_FRONTEND_SOURCES
+  src/frontend/keyboard_keys.cpp
+  src/frontend/monitor_picture.cpp
+  src/frontend/screen_tracker.cpp)
 
 # The converter's work after decoding: plain standard C++, the same bits on every
 # target (no fused multiply-adds: -ffp-contract=off).
@@ -71,7 +71,7 @@ set(VISTADOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Werror)
 
 # Each list as absolute paths, for the folders that use them.
 foreach(list VISTADOR_PROGRAM_SOURCES VISTADOR_MACHINE_SOURCES VISTADOR_PC_PLATFORM_SOURCES
-             VISTADOR_PC_PROGRAM_SOURCES VISTADOR_WATCHER_SOURCES VISTADOR_DEVICE_SOURCES
+             VISTADOR_PC_PROGRAM_SOURCES VISTADOR_WATCHER_SOURCES VISTADOR_FRONTEND_SOURCES
              VISTADOR_CONVERTER_PIPELINE_SOURCES)
   list(TRANSFORM ${list} PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()

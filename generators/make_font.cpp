@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
   }
   out += "};\n";
   if (missing) return 1;
-  output::OutputFile file;
+  tool::OutputFile file;
   std::string error;
   if (!file.open(names[1], error) || !file.write(out.data(), out.size(), error) ||
       !file.commit(true, error)) {

@@ -470,7 +470,7 @@ std::vector<uint8_t> make_picture() {
 // only once it is completely written. Returns an error message, or an empty string on success.
 std::string write_file(const std::filesystem::path& dir, const std::string& name,
                        const std::vector<uint8_t>& bytes) {
-  output::OutputFile file;
+  tool::OutputFile file;
   std::string error;
   if (!file.open((dir / name).string(), error) || !file.write(bytes.data(), bytes.size(), error) ||
       !file.commit(true, error)) {

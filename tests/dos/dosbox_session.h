@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support.h"
-#include "tests/virtual_display.h"
+#include "tests/support/support.h"
+#include "tests/support/virtual_display.h"
 
 namespace dosbox {
 

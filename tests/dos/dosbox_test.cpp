@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "tests/dos/dosbox_session.h"
-#include "tests/support.h"
+#include "tests/support/support.h"
 
 namespace {
 

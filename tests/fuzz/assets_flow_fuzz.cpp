@@ -22,7 +22,7 @@
 #include "machine/probes.h"
 #include "targets/pc/vistador_program.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/program_texts.h"
+#include "tests/support/program_texts.h"
 #include "watcher/phase_watcher.h"
 
 namespace {
@@ -180,7 +180,7 @@ void run(const Input& input) {
     }
   };
   watcher.attach(std::move(phases));
-  int status = pc::runProgram(pc::kVistador, {base});
+  int status = pc::runProgram(pc_target::kVistador, {base});
   watcher.detach();
   paletteWrites.drop();
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/captured_output.h"
+#include "tests/support/captured_output.h"
 
 // Fails the input: libFuzzer saves it as a crash and reports it.
 #define FUZZ_CHECK(condition, detail)                                       \

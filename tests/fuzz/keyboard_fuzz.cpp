@@ -18,7 +18,7 @@
 #include "machine/probes.h"
 #include "targets/pc/vistador_program.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/program_texts.h"
+#include "tests/support/program_texts.h"
 #include "watcher/phase_watcher.h"
 
 namespace {
@@ -122,7 +122,7 @@ void checkRealRun(const uint8_t* data, size_t size) {
       for (size_t i = 0; i < introCount; ++i) deliver(bytes[i]);
     }
   });
-  int status = pc::runProgram(pc::kVistador, {base});
+  int status = pc::runProgram(pc_target::kVistador, {base});
   watcher.detach();
   introLines.drop();
 

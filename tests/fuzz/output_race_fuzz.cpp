@@ -1,6 +1,6 @@
 // The output piece under a scripted file-system race: a single file or the
 // picture pair written over whatever stands at their names, while right before
-// each move something else is swapped in (tests/move_swaps.h). Whatever the
+// each move something else is swapped in (tests/support/move_swaps.h). Whatever the
 // script, no FIFO or folder is ever replaced, no file or link either without
 // --force, nothing of the run's own is left under a temporary name, and a single
 // file said written is there, complete.
@@ -22,7 +22,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/move_swaps.h"
+#include "tests/support/move_swaps.h"
 #include "tools/common/output_file.h"
 #include "tools/convert/picture_pair.h"
 
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     picture.coloursUsed = 1;
     written = convert::writePicturePair(race.dir + "/pic", picture, race.replace, error);
   } else {
-    output::OutputFile out;
+    tool::OutputFile out;
     written = out.open(first, error) && out.write("the new file", 12, error) &&
               out.commit(race.replace, error);
   }

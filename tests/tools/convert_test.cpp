@@ -172,7 +172,7 @@ TEST_F(Convert, TheZoomShowsTheConvertedColours) {
   std::set<Levels> expected, seen;
   for (int c = 0; c < 256; ++c) expected.insert(blockColour(c));
   test::CapturedOutput output;
-  ZoomSession session;
+  record::ZoomSession session;
   session.standardOutput = output.descriptor();
   session.frames = {1};
   session.onFrame = [&](uint32_t) {

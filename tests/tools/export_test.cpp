@@ -33,7 +33,7 @@ const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
 std::map<uint32_t, pc::GraphicsPicture> rendered(uint32_t first, uint32_t last) {
   std::map<uint32_t, pc::GraphicsPicture> frames;
   test::CapturedOutput output;
-  ZoomSession session;
+  record::ZoomSession session;
   session.standardOutput = output.descriptor();
   session.rangeFirst = first;
   session.rangeLast = last;
@@ -219,17 +219,17 @@ TEST(GifExport, DelaysKeepThePaceOfTheZoom) {
   // 35 frames a second: every 7 frames take 20 centiseconds, and every run of
   // frames is within a centisecond of its exact time.
   std::vector<int> cycle;
-  for (uint64_t i = 0; i < 7; ++i) cycle.push_back(frameDelay(i, 35));
+  for (uint64_t i = 0; i < 7; ++i) cycle.push_back(record::frameDelay(i, 35));
   EXPECT_EQ(cycle, (std::vector<int>{3, 3, 3, 2, 3, 3, 3}));
   int total = 0;
   for (uint64_t i = 0; i < 700; ++i) {
-    total += frameDelay(i, 35);
+    total += record::frameDelay(i, 35);
     ASSERT_LE(std::abs(total * 35 - static_cast<int>(i + 1) * 100), 35 / 2 + 1) << i;
   }
   EXPECT_EQ(total, 2000);
   // Every 5th frame at 7 a second.
   total = 0;
-  for (uint64_t i = 0; i < 7; ++i) total += frameDelay(i, 7);
+  for (uint64_t i = 0; i < 7; ++i) total += record::frameDelay(i, 7);
   EXPECT_EQ(total, 100);
 }
 
@@ -369,9 +369,9 @@ TEST(ClipExport, AWriteThatFailsPartWayLeavesNoFile) {
 
 // Frames that change in every way the encoder tells apart: not at all, in a
 // corner, everywhere, in their colour registers (back to the first frame's too).
-std::vector<FramePicture> mixedFrames() {
-  std::vector<FramePicture> frames;
-  FramePicture frame;
+std::vector<record::FramePicture> mixedFrames() {
+  std::vector<record::FramePicture> frames;
+  record::FramePicture frame;
   frame.width = 64;
   frame.height = 48;
   frame.pixels.resize(64 * 48);
@@ -481,31 +481,31 @@ TEST(GifExport, FramesOfEveryKindDecodeToTheirColours) {
     SCOPED_TRACE(kind.what);
     // The kind as the first frame; then under registers the first frame never
     // had (a table of the frame's own), and in a rectangle of a changed corner.
-    FramePicture first;
+    record::FramePicture first;
     first.width = kind.width;
     first.height = kind.height;
     first.palette = distinctRegisters();
     kind.registers(first.palette);
     for (int y = 0; y < kind.height; ++y)
       for (int x = 0; x < kind.width; ++x) first.pixels.push_back(kind.pixel(x, y));
-    FramePicture recoloured = first;
+    record::FramePicture recoloured = first;
     for (uint8_t& level : recoloured.palette) level = static_cast<uint8_t>(level ^ 0x5A);
-    FramePicture corner = recoloured;
+    record::FramePicture corner = recoloured;
     for (int y = kind.height / 2; y < kind.height; ++y)
       for (int x = kind.width / 2; x < kind.width; ++x)
         corner.pixels[static_cast<size_t>(y) * kind.width + x] =
             static_cast<uint8_t>(corner.pixels[static_cast<size_t>(y) * kind.width + x] + 1);
-    const std::vector<FramePicture> frames{first, recoloured, corner};
+    const std::vector<record::FramePicture> frames{first, recoloured, corner};
     test::TempDir dir;
-    GifAnimation gif;
+    record::GifAnimation gif;
     std::string error;
     ASSERT_TRUE(gif.open(dir.file("kind.gif"), kind.width, kind.height, 1, error)) << error;
-    for (const FramePicture& frame : frames) ASSERT_TRUE(gif.add(frame, 3, error)) << error;
+    for (const record::FramePicture& frame : frames) ASSERT_TRUE(gif.add(frame, 3, error)) << error;
     ASSERT_TRUE(gif.finish(false, error)) << error;
     DecodedGif decoded = decodeGif(dir.file("kind.gif"));
     ASSERT_EQ(decoded.frames.size(), frames.size());
     for (size_t n = 0; n < frames.size(); ++n)
-      EXPECT_TRUE(decoded.frames[n].rgb == rgbOfFrame(frames[n])) << n;
+      EXPECT_TRUE(decoded.frames[n].rgb == record::rgbOfFrame(frames[n])) << n;
     EXPECT_TRUE(codesEndInEndCode(dir.file("kind.gif")));
   }
 }
@@ -513,7 +513,7 @@ TEST(GifExport, FramesOfEveryKindDecodeToTheirColours) {
 TEST(GifExport, RegistersThatShareAColourShareAnEntry) {
   // Each pixel of the left half in register r, of the right half in r + 128,
   // the two holding one colour: the same file as with every pixel in r.
-  FramePicture twins;
+  record::FramePicture twins;
   twins.width = 256;
   twins.height = 256;
   twins.palette = distinctRegisters();
@@ -521,12 +521,12 @@ TEST(GifExport, RegistersThatShareAColourShareAnEntry) {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x)
       twins.pixels.push_back(static_cast<uint8_t>((noise(x, y) & 127) + (x < 128 ? 0 : 128)));
-  FramePicture single = twins;
+  record::FramePicture single = twins;
   for (uint8_t& pixel : single.pixels) pixel &= 127;
   test::TempDir dir;
   std::string files[2];
   for (int i = 0; i < 2; ++i) {
-    GifAnimation gif;
+    record::GifAnimation gif;
     std::string error;
     const std::string path = dir.file(std::to_string(i) + ".gif");
     ASSERT_TRUE(gif.open(path, 256, 256, 1, error)) << error;
@@ -535,22 +535,22 @@ TEST(GifExport, RegistersThatShareAColourShareAnEntry) {
     files[i] = tools::contents(path);
   }
   EXPECT_TRUE(files[0] == files[1]);
-  EXPECT_TRUE(decodeGif(dir.file("0.gif")).frames.at(0).rgb == rgbOfFrame(twins));
+  EXPECT_TRUE(decodeGif(dir.file("0.gif")).frames.at(0).rgb == record::rgbOfFrame(twins));
 }
 
 TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
-  const std::vector<FramePicture> frames = mixedFrames();
+  const std::vector<record::FramePicture> frames = mixedFrames();
   test::TempDir dir;
   std::string files[4];
   const unsigned jobs[4] = {1, 2, 3, 8};
   for (int j = 0; j < 4; ++j) {
     SCOPED_TRACE(jobs[j]);
-    GifAnimation gif;
+    record::GifAnimation gif;
     std::string error;
     const std::string path = dir.file("a" + std::to_string(jobs[j]) + ".gif");
     ASSERT_TRUE(gif.open(path, 64, 48, jobs[j], error)) << error;
     for (size_t n = 0; n < frames.size(); ++n)
-      ASSERT_TRUE(gif.add(frames[n], frameDelay(n, 35), error)) << error;
+      ASSERT_TRUE(gif.add(frames[n], record::frameDelay(n, 35), error)) << error;
     ASSERT_TRUE(gif.finish(false, error)) << error;
     files[j] = tools::contents(path);
   }
@@ -559,7 +559,7 @@ TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
   DecodedGif gif = decodeGif(dir.file("a1.gif"));
   ASSERT_EQ(gif.frames.size(), frames.size());
   for (size_t n = 0; n < frames.size(); ++n)
-    EXPECT_TRUE(gif.frames[n].rgb == rgbOfFrame(frames[n])) << n;
+    EXPECT_TRUE(gif.frames[n].rgb == record::rgbOfFrame(frames[n])) << n;
   // The whole zoom through the tool: one job and every core.
   std::string zoom[2];
   for (int j = 0; j < 2; ++j) {
@@ -758,7 +758,7 @@ TEST(RecorderSession, GivesUpOnAFrameThatNeverComes) {
   // Frames seen at an offset the zoom never writes: the session waits its
   // patience in the PC's time, then asks the program to quit.
   test::CapturedOutput output;
-  ZoomSession session;
+  record::ZoomSession session;
   session.standardOutput = output.descriptor();
   session.frames = {5};
   session.frameEndOffset = 50000;
@@ -771,7 +771,7 @@ TEST(RecorderSession, GivesUpOnAFrameThatNeverComes) {
   EXPECT_EQ(session.framesDrawn, 0u);
   EXPECT_FALSE(called);
   // A session with frames that do come never gives up.
-  ZoomSession patient;
+  record::ZoomSession patient;
   patient.standardOutput = output.descriptor();
   patient.frames = {5};
   patient.patience = 2;

@@ -88,15 +88,15 @@ size_t framesShownWrong(const ShownGif& gif, const std::vector<std::vector<uint3
 // Frames that change in each way a recording may: not at all, in one pixel, in
 // a band, everywhere; in their registers alone, with or without pixels, and back
 // to the first frame's registers.
-std::vector<FramePicture> changingFrames() {
-  FramePicture frame;
+std::vector<record::FramePicture> changingFrames() {
+  record::FramePicture frame;
   frame.width = 40;
   frame.height = 30;
   frame.pixels.resize(40 * 30);
   for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = static_cast<uint8_t>(i % 37);
   for (size_t i = 0; i < 768; ++i) frame.palette[i] = static_cast<uint8_t>(i * 5 / 3);
   const std::array<uint8_t, 768> first = frame.palette;
-  std::vector<FramePicture> frames{frame};
+  std::vector<record::FramePicture> frames{frame};
   auto next = [&](auto change) {
     change();
     frames.push_back(frame);
@@ -122,17 +122,18 @@ std::vector<FramePicture> changingFrames() {
 }
 
 TEST(GifViewer, EachFrameShowsThePictureDrawnInItsOwnColours) {
-  const std::vector<FramePicture> frames = changingFrames();
+  const std::vector<record::FramePicture> frames = changingFrames();
   std::vector<std::vector<uint32_t>> drawn;
-  for (const FramePicture& frame : frames) drawn.push_back(inColours(frame.pixels, frame.palette));
+  for (const record::FramePicture& frame : frames)
+    drawn.push_back(inColours(frame.pixels, frame.palette));
   for (unsigned jobs : {1u, 3u}) {
     SCOPED_TRACE(::testing::Message() << jobs << " jobs");
     test::TempDir dir;
-    GifAnimation gif;
+    record::GifAnimation gif;
     std::string error;
     ASSERT_TRUE(gif.open(dir.file("a.gif"), 40, 30, jobs, error)) << error;
     for (size_t n = 0; n < frames.size(); ++n)
-      ASSERT_TRUE(gif.add(frames[n], frameDelay(n, 35), error)) << error;
+      ASSERT_TRUE(gif.add(frames[n], record::frameDelay(n, 35), error)) << error;
     ASSERT_TRUE(gif.finish(false, error)) << error;
     const ShownGif shown = viewGif(dir.file("a.gif"));
     EXPECT_EQ(shown.width, 40);
@@ -150,7 +151,7 @@ TEST(GifViewer, EachFrameShowsThePictureDrawnInItsOwnColours) {
 TEST(GifViewer, TheRecordersZoomShowsTheFramesTheProgramDrew) {
   std::map<uint32_t, pc::GraphicsPicture> rendered;
   test::CapturedOutput output;
-  ZoomSession session;
+  record::ZoomSession session;
   session.standardOutput = output.descriptor();
   session.rangeFirst = 0;
   session.rangeLast = 30;

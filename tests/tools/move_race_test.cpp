@@ -3,7 +3,7 @@
 // could at any moment. What was swapped in is never replaced unless it is what
 // the run may replace, and nothing of the run is left behind.
 //
-// The race is scripted here, not hoped for (tests/move_swaps.h).
+// The race is scripted here, not hoped for (tests/support/move_swaps.h).
 #include <Magick++.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "tests/move_swaps.h"
+#include "tests/support/move_swaps.h"
 #include "tests/tools/tool_runs.h"
 #include "tools/common/output_file.h"
 #include "tools/convert/picture_pair.h"
@@ -73,7 +73,7 @@ TEST(MoveRace, WhatIsSwappedInIsNeverReplacedUnlessItMayBe) {
       {"a single file (GIF, PNG frame)",
        {"out.gif"},
        [](const std::string& folder, bool replace, std::string& error) {
-         output::OutputFile file;
+         tool::OutputFile file;
          return file.open(folder + "/out.gif", error) && file.write("GIF89a", 6, error) &&
                 file.commit(replace, error);
        }},

@@ -39,9 +39,9 @@ TEST(OutputFile, TheLongestNameAFolderTakesIsWritten) {
     test::TempDir dir;
     const std::string target = dir.file(nameOf(length, ".gif"));
     std::string error;
-    EXPECT_TRUE(output::checkTarget(target, false, error)) << error;
-    EXPECT_TRUE(output::checkFolder(target, error)) << error;
-    output::OutputFile file;
+    EXPECT_TRUE(tool::checkTarget(target, false, error)) << error;
+    EXPECT_TRUE(tool::checkFolder(target, error)) << error;
+    tool::OutputFile file;
     ASSERT_TRUE(file.open(target, error)) << error;
     ASSERT_TRUE(file.write("frames", 6, error)) << error;
     ASSERT_TRUE(file.commit(false, error)) << error;
@@ -57,7 +57,7 @@ TEST(OutputFile, TheLongestNameAFolderTakesIsWritten) {
       std::filesystem::create_directory(deep);
     }
     const std::string target = deep + "/" + nameOf(255, ".gif");
-    output::OutputFile file;
+    tool::OutputFile file;
     std::string error;
     ASSERT_TRUE(file.open(target, error)) << error;
     ASSERT_TRUE(file.commit(false, error)) << error;
@@ -68,10 +68,10 @@ TEST(OutputFile, TheLongestNameAFolderTakesIsWritten) {
   const std::string tooLong = dir.file(nameOf(256, ".gif"));
   const std::string says = "cannot write " + tooLong + ": File name too long";
   std::string error;
-  EXPECT_FALSE(output::checkTarget(tooLong, false, error));
+  EXPECT_FALSE(tool::checkTarget(tooLong, false, error));
   EXPECT_EQ(error, says);
   // The temporary, its name cut short, can be made; the move into place cannot.
-  output::OutputFile file;
+  tool::OutputFile file;
   ASSERT_TRUE(file.open(tooLong, error)) << error;
   EXPECT_FALSE(file.commit(false, error));
   EXPECT_EQ(error, says);
@@ -145,7 +145,7 @@ TEST(OutputFile, WithoutReplaceTheMoveRefusesWhateverStandsAtTheName) {
     c.plant(dir, target);
     const std::string before = whatIsAt(target);
     std::string error;
-    EXPECT_EQ(output::moveIntoPlace(dir.file("new"), target, false, error), output::Placed::no);
+    EXPECT_EQ(tool::moveIntoPlace(dir.file("new"), target, false, error), tool::Placed::no);
     EXPECT_EQ(error, target + " exists (--force replaces it)");
     EXPECT_EQ(whatIsAt(target), before);
     EXPECT_EQ(whatIsAt(dir.file("new")), "file new");
@@ -154,8 +154,8 @@ TEST(OutputFile, WithoutReplaceTheMoveRefusesWhateverStandsAtTheName) {
   test::TempDir dir;
   dir.write("new", {'n', 'e', 'w'});
   std::string error;
-  EXPECT_EQ(output::moveIntoPlace(dir.file("new"), dir.file("t"), false, error),
-            output::Placed::intoEmptyName)
+  EXPECT_EQ(tool::moveIntoPlace(dir.file("new"), dir.file("t"), false, error),
+            tool::Placed::intoEmptyName)
       << error;
   EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{"t"});
   EXPECT_EQ(whatIsAt(dir.file("t")), "file new");
@@ -190,7 +190,7 @@ TEST(OutputFile, ACommitReplacesOnlyAFileOrALinkAndOnlyWhenAskedTo) {
     SCOPED_TRACE(std::string(c.what) + (c.replace ? ", replace" : ""));
     test::TempDir dir;
     const std::string target = dir.file("t");
-    output::OutputFile file;
+    tool::OutputFile file;
     std::string error;
     ASSERT_TRUE(file.open(target, error)) << error;
     ASSERT_TRUE(file.write("new", 3, error));

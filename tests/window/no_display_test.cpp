@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/support.h"
+#include "tests/support/support.h"
 
 namespace {
 

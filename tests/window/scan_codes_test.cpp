@@ -8,7 +8,9 @@
 
 namespace {
 
-std::vector<int> bytes(const ScanBytes& scan) { return {scan.bytes, scan.bytes + scan.count}; }
+std::vector<int> bytes(const frontend::ScanBytes& scan) {
+  return {scan.bytes, scan.bytes + scan.count};
+}
 
 TEST(ScanCodes, KeysSendTheirSetOneBytes) {
   struct Case {
@@ -52,7 +54,7 @@ TEST(ScanCodes, EveryMakeCodeBelongsToOneKey) {
     if (code == SDL_SCANCODE_NONUSHASH || code == SDL_SCANCODE_PAUSE ||
         code == SDL_SCANCODE_PRINTSCREEN)
       continue;  // the ISO key beside Enter shares the backslash key's place
-    ScanBytes scan = pressBytes(code);
+    frontend::ScanBytes scan = pressBytes(code);
     if (scan.count == 0) continue;
     int slot = scan.bytes[scan.count - 1] | (scan.count == 2 ? 0x80 : 0);
     EXPECT_EQ(owner[slot], -1) << SDL_GetScancodeName(code) << " and "

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <set>
 
-#include "shells/devices/monitor_picture.h"
-#include "tests/devices/monitor_reference.h"
+#include "frontend/monitor_picture.h"
+#include "tests/frontend/monitor_reference.h"
 #include "tools/record/zoom_session.h"
 
 namespace {
 
-constexpr int kWidth = monitor::kWidth, kHeight = monitor::kHeight;
+constexpr int kWidth = frontend::kWidth, kHeight = frontend::kHeight;
 // The last byte of a row of display memory: two pixels wide on the monitor.
 constexpr int kLastColumn = kWidth - 2;
 // The zoom's rows of display memory on show.
@@ -83,7 +83,7 @@ std::vector<ShownFrames> findShownFrames(const std::string& base,
   std::vector<std::vector<std::vector<RowFit>>> fits(captures.size());
   std::vector<uint32_t> before(kWidth * kHeight), drawn(kWidth * kHeight);
   bool haveBefore = false;
-  ZoomSession session;
+  record::ZoomSession session;
   session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   session.rangeFirst = 0;
   session.rangeLast = lastFrame;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "shells/devices/monitor_picture.h"
-#include "tests/devices/monitor_reference.h"
+#include "frontend/monitor_picture.h"
+#include "tests/frontend/monitor_reference.h"
 #include "tools/record/zoom_session.h"
 
 namespace {
@@ -17,7 +17,7 @@ const std::string kSample = VISTADOR_SOURCE_DIR "/assets/jupiter";
 // Frames 10 and 11 of the sample as the monitor composes them.
 std::vector<std::vector<uint32_t>> framesTenAndEleven() {
   std::vector<std::vector<uint32_t>> frames;
-  ZoomSession session;
+  record::ZoomSession session;
   session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   session.frames = {10, 11};
   session.onFrame = [&](uint32_t) {
@@ -31,7 +31,7 @@ std::vector<std::vector<uint32_t>> framesTenAndEleven() {
 TEST(TornFrames, ATearAnywhereIsAFrameAndAWrongPixelIsNot) {
   const auto frames = framesTenAndEleven();
   ASSERT_EQ(frames.size(), 2u);
-  const int width = monitor::kWidth;
+  const int width = frontend::kWidth;
   // Frame 11 drawn down to the middle of row 250, frame 10 below.
   std::vector<uint32_t> torn = frames[1];
   std::copy(frames[0].begin() + 250 * width + 300, frames[0].end(),

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/support.h"
+#include "tests/support/support.h"
 
 class WindowManager {
  public:

@@ -6,7 +6,7 @@
 
 namespace {
 
-using monitor::Scaling;
+using frontend::Scaling;
 using Arguments = std::vector<std::string>;
 
 TEST(WindowOptions, OnlyOptionsFirstAndUpToDashDashAreTheWindows) {
@@ -107,7 +107,7 @@ TEST(WindowOptions, FullScreenFillsUnlessSharpIsAsked) {
 TEST(PicturePlacement, FillIsTheLargestFourByThreeSharpTheLargestMultiple) {
   struct Case {
     int width, height;
-    monitor::Placement sharp, fill;
+    frontend::Placement sharp, fill;
   };
   const Case cases[] = {
       {1920, 1080, {320, 60, 1280, 960}, {240, 0, 1440, 1080}},
@@ -118,8 +118,8 @@ TEST(PicturePlacement, FillIsTheLargestFourByThreeSharpTheLargestMultiple) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    EXPECT_EQ(monitor::placePicture(c.width, c.height, Scaling::kSharp), c.sharp);
-    EXPECT_EQ(monitor::placePicture(c.width, c.height, Scaling::kFill), c.fill);
+    EXPECT_EQ(frontend::placePicture(c.width, c.height, Scaling::kSharp), c.sharp);
+    EXPECT_EQ(frontend::placePicture(c.width, c.height, Scaling::kFill), c.fill);
   }
 }
 

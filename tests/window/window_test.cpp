@@ -11,12 +11,12 @@
 #include <optional>
 #include <thread>
 
+#include "frontend/monitor_picture.h"
+#include "frontend/picture_placement.h"
 #include "platform/dos.h"
-#include "shells/devices/monitor_picture.h"
-#include "shells/devices/picture_placement.h"
-#include "tests/devices/monitor_reference.h"
-#include "tests/support.h"
-#include "tests/virtual_display.h"
+#include "tests/frontend/monitor_reference.h"
+#include "tests/support/support.h"
+#include "tests/support/virtual_display.h"
 #include "tests/window/close_window.h"
 #include "tests/window/torn_frames.h"
 #include "tests/window/window_capture.h"
@@ -101,11 +101,11 @@ class Demo {
     WindowPixels shot = captureWindow(display_.name(), window_);
     if (when != nullptr) *when = before + (Clock::now() - before) / 2;
     std::vector<uint32_t> pixels;
-    if (shot.width != 2 * monitor::kWidth || shot.height != 2 * monitor::kHeight) return pixels;
-    pixels.resize(monitor::kWidth * monitor::kHeight);
-    for (int y = 0; y < monitor::kHeight; ++y)
-      for (int x = 0; x < monitor::kWidth; ++x)
-        pixels[y * monitor::kWidth + x] = shot.pixels[(2 * y) * shot.width + 2 * x];
+    if (shot.width != 2 * frontend::kWidth || shot.height != 2 * frontend::kHeight) return pixels;
+    pixels.resize(frontend::kWidth * frontend::kHeight);
+    for (int y = 0; y < frontend::kHeight; ++y)
+      for (int x = 0; x < frontend::kWidth; ++x)
+        pixels[y * frontend::kWidth + x] = shot.pixels[(2 * y) * shot.width + 2 * x];
     return pixels;
   }
 
@@ -239,7 +239,7 @@ std::pair<std::vector<uint32_t>, std::string> errorScreen(const std::string& bas
   pc::setStandardOutput(output.descriptor());
   watch::PhaseWatcher watcher;
   test::pressSpaceAfterIntro(watcher);
-  pc::runProgram(pc::kVistador, {base});
+  pc::runProgram(pc_target::kVistador, {base});
   return {test::monitorPicture(pc::textPicture(), pc::colourRegister(7), pc::colourRegister(0),
                                cursorShown),
           output.text()};
@@ -281,7 +281,7 @@ TEST(Window, ARunTimeErrorStaysOnTheScreenUntilAKey) {
 }
 
 // The intro's ink: the smallest rectangle around its pixels that are not black.
-monitor::Placement inkBounds(const std::vector<uint32_t>& pixels, int width, int height) {
+frontend::Placement inkBounds(const std::vector<uint32_t>& pixels, int width, int height) {
   int left = width, top = height, right = -1, bottom = -1;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -298,18 +298,18 @@ monitor::Placement inkBounds(const std::vector<uint32_t>& pixels, int width, int
 // the cursor, which blinks) scaled and placed as `picture`, within a pixel (the
 // nearest pixel rounds either way); false, and where the ink is in `found`, when
 // it does not come to that.
-bool showsIntroAt(Demo& demo, int width, int height, const monitor::Placement& picture,
+bool showsIntroAt(Demo& demo, int width, int height, const frontend::Placement& picture,
                   std::string& found) {
-  static const monitor::Placement ink =
-      inkBounds(introScreen(false), monitor::kWidth, monitor::kHeight);
+  static const frontend::Placement ink =
+      inkBounds(introScreen(false), frontend::kWidth, frontend::kHeight);
   auto scaled = [&](int at, int size, int pictureSize, int offset) {
     return offset + at * pictureSize / size;
   };
-  const int left = scaled(ink.x, monitor::kWidth, picture.width, picture.x);
-  const int right = scaled(ink.x + ink.width, monitor::kWidth, picture.width, picture.x);
-  const int top = scaled(ink.y, monitor::kHeight, picture.height, picture.y);
-  const int bottom = scaled(ink.y + ink.height, monitor::kHeight, picture.height, picture.y);
-  monitor::Placement at;
+  const int left = scaled(ink.x, frontend::kWidth, picture.width, picture.x);
+  const int right = scaled(ink.x + ink.width, frontend::kWidth, picture.width, picture.x);
+  const int top = scaled(ink.y, frontend::kHeight, picture.height, picture.y);
+  const int bottom = scaled(ink.y + ink.height, frontend::kHeight, picture.height, picture.y);
+  frontend::Placement at;
   WindowPixels shot;
   bool placed = waitFor(
       [&] {
@@ -337,7 +337,7 @@ TEST(Window, ThePictureIsFourByThreeAtEveryWindowSize) {
 
   struct Case {
     int width, height;
-    monitor::Placement picture;
+    frontend::Placement picture;
   };
   const Case cases[] = {
       {700, 900, {30, 210, 640, 480}},     // a whole multiple, letterboxed
@@ -347,7 +347,7 @@ TEST(Window, ThePictureIsFourByThreeAtEveryWindowSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    EXPECT_EQ(monitor::placePicture(c.width, c.height), c.picture);
+    EXPECT_EQ(frontend::placePicture(c.width, c.height), c.picture);
     demo.moveAndResize(c.width, c.height);
     std::string found;
     EXPECT_TRUE(showsIntroAt(demo, c.width, c.height, c.picture, found)) << found;
@@ -362,7 +362,7 @@ TEST(Window, OptionsSetTheWindowAndNeverThePrograms) {
     std::vector<std::string> options;
     bool managed;  // on a display with a window manager
     int width, height;
-    monitor::Placement picture;
+    frontend::Placement picture;
   };
   const Case cases[] = {
       {{"--size=1000x400", "--fill", "--"}, false, 1000, 400, {233, 0, 533, 400}},

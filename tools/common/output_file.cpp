@@ -13,7 +13,7 @@
 #include "tools/common/temporary_names.h"
 #include "tools/common/tool_process.h"
 
-namespace output {
+namespace tool {
 namespace {
 
 std::string because(const std::string& path, int number) {
@@ -304,4 +304,4 @@ SignalsHeld::SignalsHeld() {
 
 SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
-}  // namespace output
+}  // namespace tool

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-namespace output {
+namespace tool {
 
 // Whether `path` may take a new file: nothing is there, or `replace` is set and it
 // is a regular file or a symbolic link. Otherwise false, with one line saying why
@@ -92,4 +92,4 @@ class SignalsHeld {
   sigset_t saved_;
 };
 
-}  // namespace output
+}  // namespace tool

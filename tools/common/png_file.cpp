@@ -8,7 +8,7 @@
 namespace {
 
 struct PngWriting {
-  output::OutputFile* file;
+  tool::OutputFile* file;
   std::string* message;
 };
 
@@ -30,7 +30,7 @@ void onPngFlush(png_structp) {}
 // Either kind of picture: `palette` is null for RGB.
 bool writePng(const PngTarget& target, int width, int height, const uint8_t* rows,
               size_t bytesPerRow, const std::array<uint8_t, 768>* palette, std::string& error) {
-  output::OutputFile file;
+  tool::OutputFile file;
   if (!file.open(target.path, error)) return false;
   std::string failure;
   PngWriting writing{&file, &failure};

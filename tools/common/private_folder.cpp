@@ -11,7 +11,7 @@
 #include "tools/common/shown_name.h"
 #include "tools/common/temporary_names.h"
 
-namespace output {
+namespace tool {
 
 std::string makePrivateFolder(const char* tool, std::string& error) {
   const char* root = std::getenv("TMPDIR");
@@ -35,4 +35,4 @@ std::string makePrivateFolder(const char* tool, std::string& error) {
   return path;
 }
 
-}  // namespace output
+}  // namespace tool

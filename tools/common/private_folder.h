@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace output {
+namespace tool {
 
 // Makes the folder in the system's temporary folder ($TMPDIR, else /tmp), for
 // this process alone (mode 0700), named after `tool`. It goes, with everything
@@ -13,4 +13,4 @@ namespace output {
 // Returns its path; empty, with why in one line, when it cannot be made.
 std::string makePrivateFolder(const char* tool, std::string& error);
 
-}  // namespace output
+}  // namespace tool

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace output {
+namespace tool {
 
 std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -27,4 +27,4 @@ bool sameEntry(const std::string& a, const std::string& b) {
   return leafOf(a) == leafOf(b) && sameFolder(folderOf(a), folderOf(b));
 }
 
-}  // namespace output
+}  // namespace tool

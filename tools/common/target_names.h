@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace output {
+namespace tool {
 
 // The folder that holds `path` ("." for a bare name, "/" at the root) and the
 // name in it.
@@ -18,4 +18,4 @@ bool sameFolder(const std::string& a, const std::string& b);
 // Whether two paths name the same entry: the same name in the same folder.
 bool sameEntry(const std::string& a, const std::string& b);
 
-}  // namespace output
+}  // namespace tool

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace output {
+namespace tool {
 namespace {
 
 // A GIF and a picture pair at most are open at once; the rest is headroom.
@@ -94,4 +94,4 @@ void removeTemporaryFiles() {
   }
 }
 
-}  // namespace output
+}  // namespace tool

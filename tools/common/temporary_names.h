@@ -2,7 +2,7 @@
 // fixed slots of fixed size, nothing allocated, no locks.
 #pragma once
 
-namespace output {
+namespace tool {
 
 // Takes a slot for `path` (call with the stop signals held); -1 when none is free
 // or the name is too long, and then the file cannot be made.
@@ -17,4 +17,4 @@ bool holdTemporaryFolder(const char* path, int descriptor);
 // it. Async-signal-safe.
 void removeTemporaryFiles();
 
-}  // namespace output
+}  // namespace tool

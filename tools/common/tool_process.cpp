@@ -28,7 +28,7 @@ mode_t fileMode = 0644;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 
 void onStopSignal(int number) {
-  output::removeTemporaryFiles();
+  tool::removeTemporaryFiles();
   // Only what a signal handler may call: write, signal, raise.
   const int saved = errno;
   const char* why = number == SIGXFSZ ? ": stopped: a file reached the size limit (ulimit -f)\n"
@@ -60,7 +60,7 @@ std::string usageLines(const Synopsis& synopsis) {
 
 void prepareProcess(const char* name) {
   toolName = name;
-  pc::prepareHostProcess();
+  host::prepareHostProcess();
   mode_t mask = ::umask(0);
   ::umask(mask);
   fileMode = 0666 & ~mask;
@@ -111,11 +111,11 @@ void blockStopSignals() {
 }
 
 int answerHelp(const Synopsis& synopsis, const std::string& details) {
-  return pc::answerOnStandardOutput((usageLines(synopsis) + details).c_str());
+  return host::answerOnStandardOutput((usageLines(synopsis) + details).c_str());
 }
 
 int answerVersion() {
-  return pc::answerOnStandardOutput((std::string(name()) + " " VISTADOR_VERSION "\n").c_str());
+  return host::answerOnStandardOutput((std::string(name()) + " " VISTADOR_VERSION "\n").c_str());
 }
 
 int runWithinResources(int (*run)(int, char**), int argc, char** argv) {
@@ -127,7 +127,7 @@ int runWithinResources(int (*run)(int, char**), int argc, char** argv) {
   } catch (const std::system_error& failure) {
     printMessage("cannot start a thread: %s\n", failure.what());
   }
-  output::removeTemporaryFiles();
+  tool::removeTemporaryFiles();
   return host::kOutOfResources;
 }
 

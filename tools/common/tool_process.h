@@ -38,7 +38,7 @@ mode_t newFileMode();
 
 // Flushes standard output and error; false when anything written to either was
 // lost (closed, full, the reader gone).
-using pc::standardStreamsWritten;
+using host::standardStreamsWritten;
 
 // SIGINT, SIGTERM, SIGHUP and SIGXFSZ, the signals that stop a tool.
 sigset_t stopSignals();

@@ -128,7 +128,7 @@ int runConverter(int argc, char** argv) {
     return usage("BASE must name a file: " + tool::shownName(names[1]));
   // Two outputs of the run are never one file.
   for (const char* end : {".vga", ".pal"})
-    if (!preview.empty() && output::sameEntry(preview, base + end))
+    if (!preview.empty() && tool::sameEntry(preview, base + end))
       return usage("--preview " + tool::shownName(preview) + " is also the " +
                    (end == std::string(".vga") ? "picture " : "palette ") +
                    tool::shownName(base + end));
@@ -136,7 +136,7 @@ int runConverter(int argc, char** argv) {
   std::string error;
   for (const std::string& path : {base + ".vga", base + ".pal", preview}) {
     if (path.empty()) continue;
-    if (!output::checkTarget(path, force, error) || !output::checkFolder(path, error))
+    if (!tool::checkTarget(path, force, error) || !tool::checkFolder(path, error))
       return fail(host::kCannotWrite, error);
   }
 

@@ -25,24 +25,24 @@ ino_t inodeAt(const std::string& path) {
 // Whatever a race puts at either name meanwhile is left alone: only the new file
 // and the old one are ever moved back or removed.
 struct Placement {
-  output::OutputFile file;
+  tool::OutputFile file;
   ino_t own = 0, old = 0;  // the new file; the old one, once exchanged
   bool replaced = false;   // the old file now lives at the temporary name
   bool placed = false;
 
   bool place(bool replace, std::string& error) {
-    switch (output::moveIntoPlace(file.temporary(), file.target(), replace, error)) {
-      case output::Placed::no:
+    switch (tool::moveIntoPlace(file.temporary(), file.target(), replace, error)) {
+      case tool::Placed::no:
         return false;
-      case output::Placed::overtaken:
+      case tool::Placed::overtaken:
         file.release();  // what has the temporary name now is not the run's
         return false;
-      case output::Placed::exchanged:
+      case tool::Placed::exchanged:
         replaced = true;
         old = inodeAt(file.temporary());
         break;
-      case output::Placed::intoEmptyName:
-      case output::Placed::replaced:
+      case tool::Placed::intoEmptyName:
+      case tool::Placed::replaced:
         break;
     }
     placed = true;
@@ -78,14 +78,14 @@ bool writePicturePair(const std::string& base, const IndexedPicture& picture, bo
                       std::string& error) {
   const std::string paths[2] = {base + ".vga", base + ".pal"};
   for (const std::string& path : paths)
-    if (!output::checkTarget(path, replace, error)) return false;
+    if (!tool::checkTarget(path, replace, error)) return false;
 
   const std::vector<uint8_t> contents[2] = {pictureFileBytes(picture), paletteFileBytes(picture)};
 
   // Both files complete and on the disk before either is moved.
   Placement placements[2];
   for (int i = 0; i < 2; ++i) {
-    output::OutputFile& file = placements[i].file;
+    tool::OutputFile& file = placements[i].file;
     if (!file.open(paths[i], error) || !file.write(contents[i].data(), contents[i].size(), error) ||
         !file.close(true, error))
       return false;
@@ -93,7 +93,7 @@ bool writePicturePair(const std::string& base, const IndexedPicture& picture, bo
   }
   // The two moves follow each other with nothing in between, and no stop signal
   // comes between them: it takes effect once both files are new or both are old.
-  output::SignalsHeld held;
+  tool::SignalsHeld held;
   bool done = true;
   for (int i = 0; i < 2 && done; ++i) done = placements[i].place(replace, error);
   if (!done)

@@ -75,7 +75,7 @@ const std::string* decoding = nullptr;
 [[noreturn]] void stoppedByTheLibrary(const MagickCore::ExceptionType, const char* why,
                                       const char*) {
   // Whatever the library wrote to disk goes with its folder.
-  output::removeTemporaryFiles();
+  tool::removeTemporaryFiles();
   tool::printMessage("%s: too large: %s\n", decoding ? imageName(*decoding).c_str() : "the image",
                      why ? why : "out of resources");
   std::_Exit(host::kNotAnImage);
@@ -88,7 +88,7 @@ bool startImageLibrary(const char* programPath, std::string& error) {
   if (started) return true;
   // The library's temporary files (its pixel cache on disk above all) go into a
   // folder of the converter's own, which goes however the run ends.
-  const std::string folder = output::makePrivateFolder(tool::name(), error);
+  const std::string folder = tool::makePrivateFolder(tool::name(), error);
   if (folder.empty()) return false;
   ::setenv("MAGICK_TEMPORARY_PATH", folder.c_str(), 1);
   Magick::InitializeMagick(programPath);
@@ -236,7 +236,7 @@ bool writePreview(const std::string& path, const IndexedPicture& picture, int sc
     error = "cannot write " + tool::shownName(path) + ": " + reason(failure);
     return false;
   }
-  output::OutputFile file;
+  tool::OutputFile file;
   return file.open(path, error) && file.write(blob.data(), blob.length(), error) &&
          file.commit(replace, error);
 }

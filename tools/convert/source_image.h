@@ -10,7 +10,7 @@
 namespace convert {
 
 // Starts the image library, before anything else here (again: nothing more), its
-// temporary files in a folder of the converter's own (output::makePrivateFolder);
+// temporary files in a folder of the converter's own (tool::makePrivateFolder);
 // false, with why in one line, when that folder cannot be made.
 bool startImageLibrary(const char* programPath, std::string& error);
 

@@ -12,6 +12,8 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 
+namespace record {
+
 namespace {
 
 constexpr int kBufferSize = 64 * 1024;
@@ -47,7 +49,7 @@ AVIOContext* ClipOutput::context() {
 
 int ClipOutput::write(void* opaque, const uint8_t* bytes, int count) {
   auto* self = static_cast<ClipOutput*>(opaque);
-  output::OutputFile& file = self->file_;
+  tool::OutputFile& file = self->file_;
   size_t left = static_cast<size_t>(count);
   // What lies before the end replaces the bytes there.
   while (left > 0 && self->position_ < file.size()) {
@@ -95,3 +97,5 @@ int64_t ClipOutput::seek(void* opaque, int64_t offset, int whence) {
   self->position_ = static_cast<uint64_t>(to);
   return to;
 }
+
+}  // namespace record

@@ -1,4 +1,4 @@
-// Where libavformat writes a clip: an AVIOContext onto an output::OutputFile, so
+// Where libavformat writes a clip: an AVIOContext onto a tool::OutputFile, so
 // that the clip gets the temporary name, the refusals and the signal handling of
 // every file the tools write. libavformat never opens a path itself.
 //
@@ -13,9 +13,11 @@
 
 struct AVIOContext;
 
+namespace record {
+
 class ClipOutput {
  public:
-  explicit ClipOutput(output::OutputFile& file) : file_(file) {}
+  explicit ClipOutput(tool::OutputFile& file) : file_(file) {}
   ~ClipOutput();
   ClipOutput(const ClipOutput&) = delete;
   ClipOutput& operator=(const ClipOutput&) = delete;
@@ -29,8 +31,10 @@ class ClipOutput {
   static int write(void* opaque, const uint8_t* bytes, int count);
   static int64_t seek(void* opaque, int64_t offset, int whence);
 
-  output::OutputFile& file_;
+  tool::OutputFile& file_;
   AVIOContext* context_ = nullptr;
   uint64_t position_ = 0;
   std::string failure_;
 };
+
+}  // namespace record

@@ -5,6 +5,8 @@
 #include "tools/common/shown_name.h"
 #include "tools/common/target_names.h"
 
+namespace record {
+
 namespace {
 
 constexpr const char* kFolderLead = "frame-";
@@ -21,7 +23,7 @@ size_t digitsOf(uint32_t number) {
 
 // A name ending in '/', or in "." or "..", is a folder.
 bool namesAFolder(const std::string& out) {
-  const std::string leaf = output::leafOf(out);
+  const std::string leaf = tool::leafOf(out);
   return leaf.empty() || leaf == "." || leaf == "..";
 }
 
@@ -36,8 +38,8 @@ bool FrameNames::read(const std::string& out, uint32_t widestFrame, std::string&
     tail_ = ".png";
     return true;
   }
-  folder_ = output::folderOf(out);
-  const std::string leaf = output::leafOf(out);
+  folder_ = tool::folderOf(out);
+  const std::string leaf = tool::leafOf(out);
   spelt_ = out.substr(0, out.size() - leaf.size());
   // A pattern: the leaf holds a conversion of printf's, %d or %0Nd (N digits at
   // least), and %% for each '%'.
@@ -108,3 +110,5 @@ std::optional<uint32_t> FrameNames::frameOf(const std::string& name) const {
   if (leaf(static_cast<uint32_t>(frame)) != name) return std::nullopt;
   return static_cast<uint32_t>(frame);
 }
+
+}  // namespace record

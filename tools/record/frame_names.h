@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace record {
+
 class FrameNames {
  public:
   FrameNames() = default;
@@ -30,3 +32,5 @@ class FrameNames {
   std::string folder_ = ".", spelt_, lead_, tail_;
   size_t width_ = 1;
 };
+
+}  // namespace record

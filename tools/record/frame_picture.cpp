@@ -1,5 +1,7 @@
 #include "tools/record/frame_picture.h"
 
+namespace record {
+
 FramePicture framePicture(const pc::GraphicsPicture& picture, const FrameSize& size) {
   FramePicture frame;
   frame.width = size.width();
@@ -33,3 +35,5 @@ std::vector<uint8_t> rgbOfFrame(const FramePicture& frame) {
   }
   return rgb;
 }
+
+}  // namespace record

@@ -8,6 +8,8 @@
 
 #include "machine/pc.h"
 
+namespace record {
+
 struct FrameSize {
   int scale = 1;             // each pixel this many times as wide and as tall
   bool fourByThree = false;  // as a 4:3 monitor shows it: 320 x 240 for each scale step
@@ -27,3 +29,5 @@ FramePicture framePicture(const pc::GraphicsPicture& picture, const FrameSize& s
 
 // The same as 8-bit RGB, three bytes a pixel.
 std::vector<uint8_t> rgbOfFrame(const FramePicture& frame);
+
+}  // namespace record

@@ -4,6 +4,8 @@
 #include "tools/common/png_file.h"
 #include "tools/common/tool_process.h"
 
+namespace record {
+
 namespace {
 // The zoom's pace on a PC of its time (an ISA-bus VGA).
 constexpr double kFramesPerSecond = 35;
@@ -52,3 +54,5 @@ void FrameWriter::write(uint32_t frame) {
   }
   if (inRange || !o.ranged) progress_.advance();
 }
+
+}  // namespace record

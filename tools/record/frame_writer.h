@@ -10,6 +10,8 @@
 #include "tools/record/record_options.h"
 #include "tools/record/video_clip.h"
 
+namespace record {
+
 class FrameWriter {
  public:
   FrameWriter(const RecordOptions& options, GifAnimation& gif, VideoClip& video,
@@ -38,3 +40,5 @@ class FrameWriter {
   uint64_t pictures_ = 0, pictureBytes_ = 0;
   std::string firstPicture_, lastPicture_;
 };
+
+}  // namespace record

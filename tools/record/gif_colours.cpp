@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace gif {
+namespace record::gif {
 namespace {
 
 // Colours as 0xRRGGBB.
@@ -100,4 +100,4 @@ FrameColours frameColours(const std::array<uint8_t, 768>& registers, const uint8
   return bitsSaved > 0 && area * bitsSaved >= 160 * local.local.size() ? local : global;
 }
 
-}  // namespace gif
+}  // namespace record::gif

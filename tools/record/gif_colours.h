@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace gif {
+namespace record::gif {
 
 // A table: 3 bytes (red, green, blue) an entry, a power of two entries (2 to 256).
 using ColourTable = std::vector<uint8_t>;
@@ -35,4 +35,4 @@ struct FrameColours {
 FrameColours frameColours(const std::array<uint8_t, 768>& registers, const uint8_t* pixels,
                           int width, int height, size_t stride, const ColourTable& animation);
 
-}  // namespace gif
+}  // namespace record::gif

@@ -12,9 +12,11 @@
 #include "tools/common/tool_process.h"
 #include "tools/record/gif_image.h"
 
+namespace record {
+
 // Where giflib's bytes go: the file, or memory.
 struct GifSink {
-  output::OutputFile* file = nullptr;
+  tool::OutputFile* file = nullptr;
   std::vector<uint8_t>* memory = nullptr;
   std::string failure;
 
@@ -358,3 +360,5 @@ void GifAnimation::abandon() {
   sink_.reset();
   previous_.reset();
 }
+
+}  // namespace record

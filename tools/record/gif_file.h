@@ -21,6 +21,10 @@
 #include "tools/common/output_file.h"
 #include "tools/record/frame_picture.h"
 
+struct GifFileType;  // giflib's encoder
+
+namespace record {
+
 // The delay of frame `index` (0 for the first) in centiseconds, GIF's unit, for
 // an animation of `framesPerSecond`: each frame ends at its exact time rounded,
 // so at 35 frames a second the delays run 3, 3, 3, 2, 3, 3, 3 and every 7 frames
@@ -67,9 +71,9 @@ class GifAnimation {
   void work();
   void stopWorkers();
 
-  output::OutputFile file_;
+  tool::OutputFile file_;
   std::unique_ptr<struct GifSink> sink_;
-  struct GifFileType* gif_ = nullptr;  // one job: the encoder writing the file
+  ::GifFileType* gif_ = nullptr;  // one job: the encoder writing the file
   std::string path_;
   int width_ = 0, height_ = 0;
   uint64_t frames_ = 0;
@@ -84,3 +88,5 @@ class GifAnimation {
   size_t nextToStart_ = 0;                  // index in queue_ of the first job not taken
   bool stopping_ = false;
 };
+
+}  // namespace record

@@ -2,7 +2,7 @@
 
 #include "tools/record/gif_lzw.h"
 
-namespace gif {
+namespace record::gif {
 namespace {
 
 void appendWord(int value, std::vector<uint8_t>& bytes) {
@@ -31,4 +31,4 @@ void appendImage(const Area& area, const uint8_t* pixels, size_t stride,
   bytes.push_back(0);  // the empty block after the data
 }
 
-}  // namespace gif
+}  // namespace record::gif

@@ -8,7 +8,7 @@
 
 #include "tools/record/gif_colours.h"
 
-namespace gif {
+namespace record::gif {
 
 // Where an image goes on the logical screen.
 struct Area {
@@ -20,4 +20,4 @@ struct Area {
 void appendImage(const Area& area, const uint8_t* pixels, size_t stride,
                  const FrameColours& colours, std::vector<uint8_t>& bytes);
 
-}  // namespace gif
+}  // namespace record::gif

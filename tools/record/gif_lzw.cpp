@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace gif {
+namespace record::gif {
 namespace {
 
 constexpr uint32_t kCodeLimit = 4096;  // codes are at most 12 bits
@@ -164,4 +164,4 @@ void compressPixels(const uint8_t* pixels, int width, int height, size_t stride,
   }
 }
 
-}  // namespace gif
+}  // namespace record::gif

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace gif {
+namespace record::gif {
 
 // Compresses `height` rows of `width` pixels, each row `stride` bytes after the
 // one before, each pixel stored as its entry `entryOf[pixel]` (below 2 to the
@@ -23,4 +23,4 @@ void compressPixels(const uint8_t* pixels, int width, int height, size_t stride,
                     const std::array<uint8_t, 256>& entryOf, int codeSize,
                     std::vector<uint8_t>& blocks);
 
-}  // namespace gif
+}  // namespace record::gif

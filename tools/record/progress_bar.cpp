@@ -5,6 +5,8 @@
 
 #include "tools/common/tool_process.h"
 
+namespace record {
+
 namespace {
 // Exports shorter than this finish too soon to need a progress bar.
 constexpr uint64_t kProgressFrom = 50;
@@ -33,3 +35,5 @@ void ProgressBar::end() {
   std::fputc('\n', stderr);
   ended_ = true;
 }
+
+}  // namespace record

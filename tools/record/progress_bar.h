@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace record {
+
 class ProgressBar {
  public:
   ProgressBar(uint64_t total, bool shown);
@@ -17,3 +19,5 @@ class ProgressBar {
   bool shown_, ended_ = false;
   int percent_ = -1, filled_ = -1;
 };
+
+}  // namespace record

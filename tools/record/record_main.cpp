@@ -14,5 +14,5 @@
 
 int main(int argc, char** argv) {
   tool::prepareProcess("vistador-record");
-  return tool::runWithinResources(runRecorder, argc, argv);
+  return tool::runWithinResources(record::runRecorder, argc, argv);
 }

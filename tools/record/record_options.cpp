@@ -12,6 +12,8 @@
 #include "tools/record/gif_file.h"
 #include "tools/record/record_report.h"
 
+namespace record {
+
 const tool::Synopsis kRecordSynopsis = {.usage = "[OPTION]... BASE",
                                         .otherUsage = "[OPTION]... -- ARGUMENT..."};
 
@@ -244,3 +246,5 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
     return usage(patternProblem);
   return -1;
 }
+
+}  // namespace record

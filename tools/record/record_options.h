@@ -12,6 +12,8 @@
 #include "tools/record/frame_picture.h"
 #include "tools/record/video_clip.h"
 
+namespace record {
+
 struct RecordOptions {
   std::vector<std::string> arguments;  // the program's command line (normally one base name)
   std::set<uint32_t> frames;           // --frame N, each on its own
@@ -43,3 +45,5 @@ extern const tool::Synopsis kRecordSynopsis;
 // status to exit with at once: after --help or --version, or a bad command line
 // (host::kBadCommandLine, with the problem said on standard error).
 int parseRecordOptions(int argc, char** argv, RecordOptions& options);
+
+}  // namespace record

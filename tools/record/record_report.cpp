@@ -7,6 +7,8 @@
 #include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 
+namespace record {
+
 namespace {
 
 std::string megabytes(uint64_t bytes) {
@@ -88,3 +90,5 @@ int finishRecording(const RecordOptions& o, const ZoomSession& session, const Fr
   if (!tool::standardStreamsWritten() && status == 0) status = host::kOutputLost;
   return status;
 }
+
+}  // namespace record

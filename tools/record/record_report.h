@@ -8,6 +8,8 @@
 #include "tools/record/video_clip.h"
 #include "tools/record/zoom_session.h"
 
+namespace record {
+
 // The status of a run that ended before every frame asked for was drawn; the
 // tool's others are the host's (shells/host/exit_statuses.h), the rest the
 // program's.
@@ -18,3 +20,5 @@ inline constexpr int kNotAllDrawn = 1;
 // what is missing, and returns the tool's status.
 int finishRecording(const RecordOptions& options, const ZoomSession& session,
                     const FrameWriter& writer, GifAnimation& gif, VideoClip& video, int status);
+
+}  // namespace record

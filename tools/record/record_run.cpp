@@ -17,6 +17,8 @@
 #include "tools/record/video_clip.h"
 #include "tools/record/zoom_session.h"
 
+namespace record {
+
 int runRecorder(int argc, char** argv) {
   RecordOptions options;
   if (int status = parseRecordOptions(argc, argv, options); status >= 0) return status;
@@ -53,3 +55,5 @@ int runRecorder(int argc, char** argv) {
     std::fputs(host::baseNameHint(tool::name(), options.arguments).c_str(), stderr);
   return status;
 }
+
+}  // namespace record

@@ -2,5 +2,9 @@
 // for a fuzz target that gives it any command line.
 #pragma once
 
+namespace record {
+
 // The whole run after tool::prepareProcess: the status to exit with.
 int runRecorder(int argc, char** argv);
+
+}  // namespace record

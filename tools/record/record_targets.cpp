@@ -8,6 +8,8 @@
 #include "tools/common/shown_name.h"
 #include "tools/common/target_names.h"
 
+namespace record {
+
 namespace {
 
 bool wanted(const RecordOptions& o, uint32_t frame) {
@@ -21,9 +23,9 @@ bool checkFrameNames(const RecordOptions& o, std::string& error) {
   if (folder == nullptr) {
     // A folder that may be written but not read: each name looked at in turn.
     for (uint32_t frame : o.frames)
-      if (!output::checkTarget(o.pngNames.path(frame), o.force, error)) return false;
+      if (!tool::checkTarget(o.pngNames.path(frame), o.force, error)) return false;
     for (uint64_t frame = o.from; o.ranged && frame <= o.to; frame += o.step)
-      if (!output::checkTarget(o.pngNames.path(static_cast<uint32_t>(frame)), o.force, error))
+      if (!tool::checkTarget(o.pngNames.path(static_cast<uint32_t>(frame)), o.force, error))
         return false;
     return true;
   }
@@ -33,7 +35,7 @@ bool checkFrameNames(const RecordOptions& o, std::string& error) {
     const std::optional<uint32_t> frame = o.pngNames.frameOf(entry->d_name);
     if (!frame || !wanted(o, *frame) || (refused && *refused < *frame)) continue;
     std::string why;
-    if (!output::checkTarget(o.pngNames.path(*frame), o.force, why)) {
+    if (!tool::checkTarget(o.pngNames.path(*frame), o.force, why)) {
       refused = frame;
       refusal = why;
     }
@@ -51,15 +53,15 @@ uint32_t firstWanted(const RecordOptions& o) {
 }  // namespace
 
 bool outputsShareAName(const RecordOptions& o, std::string& problem) {
-  if (!o.gifPath.empty() && !o.videoPath.empty() && output::sameEntry(o.gifPath, o.videoPath)) {
+  if (!o.gifPath.empty() && !o.videoPath.empty() && tool::sameEntry(o.gifPath, o.videoPath)) {
     problem = "--gif and --video are one file: " + tool::shownName(o.gifPath);
     return true;
   }
   for (const auto& [option, path] : {std::pair{"--gif ", &o.gifPath}, {"--video ", &o.videoPath}}) {
     if (path->empty() || o.out.empty()) continue;
-    const std::optional<uint32_t> frame = o.pngNames.frameOf(output::leafOf(*path));
+    const std::optional<uint32_t> frame = o.pngNames.frameOf(tool::leafOf(*path));
     if (!frame || !wanted(o, *frame) ||
-        !output::sameFolder(output::folderOf(*path), o.pngNames.folder()))
+        !tool::sameFolder(tool::folderOf(*path), o.pngNames.folder()))
       continue;
     problem = option + tool::shownName(*path) + " is also the picture of frame " +
               std::to_string(*frame) + " (--out " + tool::shownName(o.out) + ")";
@@ -70,11 +72,13 @@ bool outputsShareAName(const RecordOptions& o, std::string& problem) {
 
 bool checkRecordTargets(const RecordOptions& o, std::string& error) {
   if (!o.out.empty() &&
-      (!output::checkFolder(o.pngNames.path(firstWanted(o)), error) || !checkFrameNames(o, error)))
+      (!tool::checkFolder(o.pngNames.path(firstWanted(o)), error) || !checkFrameNames(o, error)))
     return false;
   for (const std::string* path : {&o.gifPath, &o.videoPath})
     if (!path->empty() &&
-        (!output::checkTarget(*path, o.force, error) || !output::checkFolder(*path, error)))
+        (!tool::checkTarget(*path, o.force, error) || !tool::checkFolder(*path, error)))
       return false;
   return true;
 }
+
+}  // namespace record

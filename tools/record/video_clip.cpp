@@ -18,6 +18,8 @@ extern "C" {
 #include "tools/common/tool_process.h"
 #include "tools/record/clip_output.h"
 
+namespace record {
+
 namespace {
 
 // The zoom's pace, a frame every 35th of a second.
@@ -55,7 +57,7 @@ ClipFormat clipFormatOf(const std::string& path) {
 
 // libavformat's and libavcodec's state for one clip.
 struct VideoClip::Encoder {
-  explicit Encoder(output::OutputFile& file) : output(file) {}
+  explicit Encoder(tool::OutputFile& file) : output(file) {}
   ~Encoder() {
     sws_freeContext(convert);
     av_frame_free(&rgb);
@@ -156,7 +158,7 @@ bool VideoClip::open(const std::string& path, const ClipSettings& settings, std:
   {
     // The encoder's threads start here and inherit this: the stop signals reach
     // the main thread, which tidies the files up.
-    output::SignalsHeld held;
+    tool::SignalsHeld held;
     status = avcodec_open2(c, encoder, &options);
   }
   av_dict_free(&options);
@@ -228,7 +230,7 @@ bool VideoClip::add(const FramePicture& frame, std::string& error) {
   }
   picture->pts = static_cast<int64_t>(frames_);
   {
-    output::SignalsHeld held;
+    tool::SignalsHeld held;
     status = avcodec_send_frame(e.codec, picture);
   }
   if (status < 0) return failed("cannot encode", status, error);
@@ -240,7 +242,7 @@ bool VideoClip::add(const FramePicture& frame, std::string& error) {
 // asking it for the frames it holds back.
 bool VideoClip::encode(bool last, std::string& error) {
   Encoder& e = *encoder_;
-  output::SignalsHeld held;
+  tool::SignalsHeld held;
   int status = last ? avcodec_send_frame(e.codec, nullptr) : 0;
   if (status < 0) return failed("cannot encode", status, error);
   while ((status = avcodec_receive_packet(e.codec, e.packet)) == 0) {
@@ -282,3 +284,5 @@ void VideoClip::abandon() {
   encoder_.reset();
   file_.abandon();
 }
+
+}  // namespace record

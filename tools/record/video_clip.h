@@ -17,6 +17,8 @@
 #include "tools/common/output_file.h"
 #include "tools/record/frame_picture.h"
 
+namespace record {
+
 enum class ClipFormat { Unknown, Mp4, WebM };
 
 // By the name's ending: .mp4, .m4v, .mov (H.264) or .webm (VP9), in any case.
@@ -62,9 +64,11 @@ class VideoClip {
   bool failed(const std::string& what, int code, std::string& error);
   bool encode(bool last, std::string& error);
 
-  output::OutputFile file_;
+  tool::OutputFile file_;
   std::unique_ptr<Encoder> encoder_;
   std::string path_;
   int scale_ = 1;
   uint64_t frames_ = 0;
 };
+
+}  // namespace record

@@ -5,6 +5,8 @@
 #include "machine/pc.h"
 #include "targets/pc/vistador_program.h"
 
+namespace record {
+
 namespace {
 
 constexpr uint8_t kSpaceMake = 0x39;
@@ -62,5 +64,7 @@ int ZoomSession::run(const std::vector<std::string>& arguments) {
   watcher.attach(std::move(phases), frameEndOffset);
 
   // The subscriptions end with this call; the machine stays as the program left it.
-  return pc::runProgram(pc::kVistador, arguments);
+  return pc::runProgram(pc_target::kVistador, arguments);
 }
+
+}  // namespace record

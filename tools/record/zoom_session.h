@@ -13,6 +13,8 @@
 
 #include "watcher/phase_watcher.h"
 
+namespace record {
+
 struct ZoomSession {
   // Frames to hand to onFrame: frame n is the picture on show right after the
   // n-th frame's view step; frame 0 is the picture right after the zoom start.
@@ -43,3 +45,5 @@ struct ZoomSession {
   // returns its exit status.
   int run(const std::vector<std::string>& arguments);
 };
+
+}  // namespace record

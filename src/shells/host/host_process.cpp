@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-namespace pc {
+namespace host {
 
 void prepareHostProcess() {
   std::signal(SIGPIPE, SIG_IGN);
@@ -19,4 +19,4 @@ void prepareHostProcess() {
   }
 }
 
-}  // namespace pc
+}  // namespace host

@@ -2,7 +2,7 @@
 // tools' alike.
 #pragma once
 
-namespace pc {
+namespace host {
 
 // Readies the process: a write to a closed pipe becomes an I/O error that the
 // program or tool reports instead of a signal that kills it, and a closed
@@ -10,4 +10,4 @@ namespace pc {
 // so that no file opened later lands there and every write to it fails.
 void prepareHostProcess();
 
-}  // namespace pc
+}  // namespace host

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace pc {
+namespace host {
 
 bool standardStreamsWritten() {
   bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
@@ -16,4 +16,4 @@ int answerOnStandardOutput(const char* text) {
   return standardStreamsWritten() ? 0 : host::kOutputLost;
 }
 
-}  // namespace pc
+}  // namespace host

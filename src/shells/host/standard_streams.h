@@ -4,7 +4,7 @@
 
 #include "shells/host/exit_statuses.h"
 
-namespace pc {
+namespace host {
 
 // Flushes standard output and error; false when anything written to either was
 // lost.
@@ -15,4 +15,4 @@ bool standardStreamsWritten();
 // prepareHostProcess(), so that a reader gone is a failed write, not SIGPIPE.
 int answerOnStandardOutput(const char* text);
 
-}  // namespace pc
+}  // namespace host

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "frontend/keyboard_keys.h"
+#include "frontend/monitor_picture.h"
+#include "frontend/screen_tracker.h"
 #include "machine/pc.h"
-#include "shells/devices/keyboard_keys.h"
-#include "shells/devices/monitor_picture.h"
-#include "shells/devices/screen_tracker.h"
 #include "shells/page/page_imports.h"
 #include "shells/page/page_interface.h"
 #include "targets/pc/vistador_program.h"
@@ -40,7 +40,7 @@ static_assert(offsetof(SuspendedStack, next) == 0 && offsetof(SuspendedStack, en
 
 // The canvas's pixels, composed by the window's own tracker: only the rows that
 // changed since the last call.
-monitor::ScreenTracker tracker;
+frontend::ScreenTracker tracker;
 std::vector<uint32_t> shown;
 int shownWidth, shownHeight;
 
@@ -82,7 +82,7 @@ PAGE_EXPORT("vistador_prepare") void vistadorPrepare(int count) {
 // has begun asyncify's rewind, it resumes the program where it waited (a pause, a
 // halt, a frozen frame). Ends through the page's leave.
 PAGE_EXPORT("vistador_continue") void vistadorContinue() {
-  pc::runProgram(pc::kVistador, arguments);
+  pc::runProgram(pc_target::kVistador, arguments);
 }
 
 // The monitor's picture at `width` x `height` pixels (each the nearest of the
@@ -100,10 +100,10 @@ const page::Drawing* vistadorMonitor(int width, int height, int cursorShown) {
     // The tracker notices a new height by itself, not a new width alone.
     tracker.forget();
   }
-  monitor::Changes changes = tracker.look(height, cursorShown != 0);
+  frontend::Changes changes = tracker.look(height, cursorShown != 0);
   for (int i = 0; i < changes.count; ++i) {
     tracker.compose(changes.rows[i], shown.data(), width, height, width,
-                    monitor::ScreenTracker::Pixels::RgbaBytes);
+                    frontend::ScreenTracker::Pixels::RgbaBytes);
     drawing.firstRow[i] = changes.rows[i].first;
     drawing.rowCount[i] = changes.rows[i].last - changes.rows[i].first;
   }
@@ -120,15 +120,15 @@ PAGE_EXPORT("vistador_page_interface") const char* vistadorPageInterface() {
   return page::interfaceText();
 }
 
-PAGE_EXPORT("vistador_key_count") int vistadorKeyCount() { return kKeyboardKeyCount; }
+PAGE_EXPORT("vistador_key_count") int vistadorKeyCount() { return frontend::kKeyboardKeyCount; }
 PAGE_EXPORT("vistador_key_code") const char* vistadorKeyCode(int key) {
-  return key >= 0 && key < kKeyboardKeyCount ? kKeyboardKeys[key].code : "";
+  return key >= 0 && key < frontend::kKeyboardKeyCount ? frontend::kKeyboardKeys[key].code : "";
 }
 
 // A key of the table went down (also a repeat) or up.
 PAGE_EXPORT("vistador_key") void vistadorKey(int key, int down) {
   pc::ShellWork shellWork;
-  deliverKey(KeyIndex{key}, down != 0);
+  frontend::deliverKey(frontend::KeyIndex{key}, down != 0);
 }
 
 PAGE_EXPORT("vistador_quit") void vistadorQuit() { pc::requestQuit(); }

@@ -13,7 +13,7 @@ constexpr JsonText kInterface = [] {
       .number("zoomMode", pc::kMode13h)
       .open("drawing")
       .number("bytes", sizeof(Drawing))
-      .number("runsMost", monitor::Changes::kMost)
+      .number("runsMost", frontend::Changes::kMost)
       .number("pixels", offsetof(Drawing, pixels))
       .number("width", offsetof(Drawing, width))
       .number("height", offsetof(Drawing, height))

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "shells/devices/screen_tracker.h"
+#include "frontend/screen_tracker.h"
 
 namespace page {
 
@@ -20,8 +20,8 @@ struct Drawing {
   uint32_t pixels;  // the address of the canvas's top left pixel
   int32_t width, height;
   int32_t runs;  // 0: nothing changed
-  int32_t firstRow[monitor::Changes::kMost];
-  int32_t rowCount[monitor::Changes::kMost];
+  int32_t firstRow[frontend::Changes::kMost];
+  int32_t rowCount[frontend::Changes::kMost];
 };
 
 // The script finds each field at its offsetof and reads it as one little-endian
@@ -29,8 +29,8 @@ struct Drawing {
 static_assert(std::is_standard_layout_v<Drawing>, "offsetof names a field's place");
 static_assert(sizeof Drawing::pixels == 4 && sizeof Drawing::width == 4 &&
               sizeof Drawing::height == 4 && sizeof Drawing::runs == 4);
-static_assert(std::is_same_v<decltype(Drawing::firstRow), int32_t[monitor::Changes::kMost]> &&
-              std::is_same_v<decltype(Drawing::rowCount), int32_t[monitor::Changes::kMost]>);
+static_assert(std::is_same_v<decltype(Drawing::firstRow), int32_t[frontend::Changes::kMost]> &&
+              std::is_same_v<decltype(Drawing::rowCount), int32_t[frontend::Changes::kMost]>);
 
 // The JSON text the script reads once: {"textBufferBytes", "zoomMode",
 // "drawing": {"bytes", "runsMost", and each field's offset by its name}}.

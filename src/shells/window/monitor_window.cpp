@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "shells/devices/monitor_picture.h"
+#include "frontend/monitor_picture.h"
 
 namespace {
 
@@ -92,11 +92,11 @@ MonitorWindow::MonitorWindow(const WindowOptions& options) : options_(options) {
     SDL_Rect usable{};
     if (scale == 0)
       scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-                      (usable.w < 2 * monitor::kWidth || usable.h < 2 * monitor::kHeight)
+                      (usable.w < 2 * frontend::kWidth || usable.h < 2 * frontend::kHeight)
                   ? 1
                   : 2;
-    width = scale * monitor::kWidth;
-    height = scale * monitor::kHeight;
+    width = scale * frontend::kWidth;
+    height = scale * frontend::kHeight;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -104,7 +104,7 @@ MonitorWindow::MonitorWindow(const WindowOptions& options) : options_(options) {
                              height, flags);
   if (window_ == nullptr)
     failWithoutWindow(std::string("cannot open the window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window_, monitor::kWidth / 2, monitor::kHeight / 2);
+  SDL_SetWindowMinimumSize(window_, frontend::kWidth / 2, frontend::kHeight / 2);
 
   // A graphics card scales the picture for nothing; OpenGL drawn by the processor
   // (no card, a virtual display) would cost far more than composing the picture
@@ -128,7 +128,7 @@ MonitorWindow::MonitorWindow(const WindowOptions& options) : options_(options) {
   }
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 monitor::kWidth, monitor::kHeight);
+                                 frontend::kWidth, frontend::kHeight);
     if (texture_ == nullptr)
       failWithoutWindow(std::string("cannot draw in the window: ") + SDL_GetError());
   } else if (surface_ == nullptr) {
@@ -174,7 +174,7 @@ void MonitorWindow::place() {
     height = surface_->h;
   }
   bool fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  placement_ = monitor::placePicture(width, height, options_.scalingFor(fullscreen));
+  placement_ = frontend::placePicture(width, height, options_.scalingFor(fullscreen));
   tracker_.forget();
   placed_ = true;
 }
@@ -183,16 +183,16 @@ void MonitorWindow::refreshSurface(bool cursorShown) {
   bool whole = !placed_;
   if (whole) place();
   if (surface_ == nullptr) return;
-  monitor::Changes changes = tracker_.look(placement_.height, cursorShown);
+  frontend::Changes changes = tracker_.look(placement_.height, cursorShown);
   if (changes.empty() && !whole) return;
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
   if (whole) SDL_FillRect(surface_, nullptr, 0);
   const int pitch = surface_->pitch / 4;
   uint32_t* origin = static_cast<uint32_t*>(surface_->pixels) +
                      static_cast<std::ptrdiff_t>(placement_.y) * pitch + placement_.x;
-  SDL_Rect changed[monitor::Changes::kMost];
+  SDL_Rect changed[frontend::Changes::kMost];
   for (int i = 0; i < changes.count; ++i) {
-    const monitor::Rows& rows = changes.rows[i];
+    const frontend::Rows& rows = changes.rows[i];
     tracker_.compose(rows, origin, placement_.width, placement_.height, pitch);
     changed[i] = {placement_.x, placement_.y + rows.first, placement_.width,
                   rows.last - rows.first};
@@ -207,18 +207,18 @@ void MonitorWindow::refreshSurface(bool cursorShown) {
 void MonitorWindow::refreshTexture(bool cursorShown) {
   bool whole = !placed_;
   if (whole) place();
-  monitor::Changes changes = tracker_.look(monitor::kHeight, cursorShown);
+  frontend::Changes changes = tracker_.look(frontend::kHeight, cursorShown);
   if (changes.empty() && !whole) return;
   for (int i = 0; i < changes.count; ++i) {
-    const monitor::Rows& rows = changes.rows[i];
-    SDL_Rect changed{0, rows.first, monitor::kWidth, rows.last - rows.first};
+    const frontend::Rows& rows = changes.rows[i];
+    SDL_Rect changed{0, rows.first, frontend::kWidth, rows.last - rows.first};
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, &changed, &pixels, &pitch) == 0) {
       // The locked pixels start at the first changed row.
       uint32_t* first = static_cast<uint32_t*>(pixels);
       tracker_.compose(rows, first - static_cast<std::ptrdiff_t>(rows.first) * (pitch / 4),
-                       monitor::kWidth, monitor::kHeight, pitch / 4);
+                       frontend::kWidth, frontend::kHeight, pitch / 4);
       SDL_UnlockTexture(texture_);
     }
   }

@@ -5,8 +5,8 @@
 
 #include <SDL.h>
 
-#include "shells/devices/picture_placement.h"
-#include "shells/devices/screen_tracker.h"
+#include "frontend/picture_placement.h"
+#include "frontend/screen_tracker.h"
 #include "shells/window/window_options.h"
 
 class MonitorWindow {
@@ -39,8 +39,8 @@ class MonitorWindow {
   // window's own pixels.
   SDL_Surface* surface_ = nullptr;
   WindowOptions options_;
-  monitor::ScreenTracker tracker_;
-  monitor::Placement placement_;
+  frontend::ScreenTracker tracker_;
+  frontend::Placement placement_;
   bool placed_ = false;
   int refreshPeriod_ = 16;
 };

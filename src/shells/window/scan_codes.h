@@ -4,8 +4,10 @@
 
 #include <SDL_scancode.h>
 
-#include "shells/devices/keyboard_keys.h"
+#include "frontend/keyboard_keys.h"
 
-inline KeyIndex keyOf(SDL_Scancode key) { return keyWithUsage(key); }
-inline ScanBytes pressBytes(SDL_Scancode key) { return pressBytes(keyOf(key)); }
-inline ScanBytes releaseBytes(SDL_Scancode key) { return releaseBytes(keyOf(key)); }
+inline frontend::KeyIndex keyOf(SDL_Scancode key) { return frontend::keyWithUsage(key); }
+inline frontend::ScanBytes pressBytes(SDL_Scancode key) { return frontend::pressBytes(keyOf(key)); }
+inline frontend::ScanBytes releaseBytes(SDL_Scancode key) {
+  return frontend::releaseBytes(keyOf(key));
+}

@@ -97,7 +97,7 @@ class Keyboard {
       enterSwallowed_ = false;
       return;
     }
-    deliverKey(keyOf(code), down);
+    frontend::deliverKey(keyOf(code), down);
   }
 
  private:
@@ -156,9 +156,9 @@ void runWindow(const std::atomic<int>& status, const WindowOptions& options) {
 int answerHostOption(const std::string& option) {
   // Lost output is a failed write and host::kOutputLost, as for every tool: never
   // SIGPIPE.
-  pc::prepareHostProcess();
-  if (option == "--version") return pc::answerOnStandardOutput("vistador " VISTADOR_VERSION "\n");
-  return pc::answerOnStandardOutput(
+  host::prepareHostProcess();
+  if (option == "--version") return host::answerOnStandardOutput("vistador " VISTADOR_VERSION "\n");
+  return host::answerOnStandardOutput(
       host::formatted(
           "Usage: vistador BASE\n"
           "  or:  vistador WINDOW-OPTION... -- BASE\n"
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     return host::kBadCommandLine;
   }
 
-  pc::prepareHostProcess();
+  host::prepareHostProcess();
   for (int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, onQuitSignal);
 
   pc::powerOn();
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
   std::thread program;
   try {
     program = std::thread([&] {
-      status = pc::runProgram(pc::kVistador, line.programArguments);
+      status = pc::runProgram(pc_target::kVistador, line.programArguments);
       // The window's thread sees the end only once the event that wakes it is in
       // its queue, so SDL is still there for it.
       {

@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 
-#include "shells/devices/monitor_picture.h"
+#include "frontend/monitor_picture.h"
 #include "shells/host/argument_hints.h"
 
 namespace {
 
 constexpr int kMostScale = 8;
 // The window's smallest size (half the picture) and a largest no screen reaches.
-constexpr int kLeastWidth = monitor::kWidth / 2, kLeastHeight = monitor::kHeight / 2;
+constexpr int kLeastWidth = frontend::kWidth / 2, kLeastHeight = frontend::kHeight / 2;
 constexpr int kMostSide = 16384;
 
 struct OptionName {
@@ -50,7 +50,7 @@ bool apply(const std::string& name, const std::string& value, WindowOptions& opt
   if (name == "--fullscreen") {
     options.fullscreen = true;
   } else if (name == "--sharp" || name == "--fill") {
-    options.scaling = name == "--fill" ? monitor::Scaling::kFill : monitor::Scaling::kSharp;
+    options.scaling = name == "--fill" ? frontend::Scaling::kFill : frontend::Scaling::kSharp;
   } else if (name == "--scale") {
     options.width = options.height = 0;
     if (readNumber(value, 1, kMostScale, options.scale)) return true;

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "shells/devices/picture_placement.h"
+#include "frontend/picture_placement.h"
 
 struct WindowOptions {
   bool fullscreen = false;
   // --sharp or --fill; none: sharp in a window, fill in full screen.
-  std::optional<monitor::Scaling> scaling;
+  std::optional<frontend::Scaling> scaling;
   // --scale N: the window N times 640 x 480; --size WxH: that many pixels. Neither:
   // twice 640 x 480 where the desktop has room, else once.
   int scale = 0;
   int width = 0, height = 0;
 
   // How the picture is scaled, full screen or not.
-  monitor::Scaling scalingFor(bool fullscreenNow) const {
-    return scaling.value_or(fullscreenNow ? monitor::Scaling::kFill : monitor::Scaling::kSharp);
+  frontend::Scaling scalingFor(bool fullscreenNow) const {
+    return scaling.value_or(fullscreenNow ? frontend::Scaling::kFill : frontend::Scaling::kSharp);
   }
 };
 

@@ -3,8 +3,8 @@
 #include "app/program_flow.h"
 #include "app/program_state.h"
 
-namespace pc {
+namespace pc_target {
 
-const Program kVistador{vistadorMain, resetProgramState, endProgramNow};
+const pc::Program kVistador{vistadorMain, resetProgramState, endProgramNow};
 
-}  // namespace pc
+}  // namespace pc_target

@@ -4,6 +4,6 @@
 
 #include "machine/pc.h"
 
-namespace pc {
-extern const Program kVistador;
+namespace pc_target {
+extern const pc::Program kVistador;
 }

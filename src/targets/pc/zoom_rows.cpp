@@ -6,7 +6,7 @@
 
 #include "machine/bus.h"
 
-namespace pc::zoom {
+namespace pc_target {
 namespace {
 
 constexpr int kRunWords = 40;
@@ -18,20 +18,20 @@ constexpr uint16_t kRunLength = 8 * kRunWords;
 void storeWord(uint16_t offset, const uint8_t (&samples)[8]) {
   uint64_t word;
   std::memcpy(&word, samples, sizeof word);
-  auto* at = static_cast<uint64_t*>(__builtin_assume_aligned(&bus::videoBytes[offset], 8));
+  auto* at = static_cast<uint64_t*>(__builtin_assume_aligned(&pc::bus::videoBytes[offset], 8));
   __atomic_store_n(at, word, __ATOMIC_RELAXED);
 }
 
 }  // namespace
 
 void drawZoomRow(const uint8_t* columns, uint16_t start, const uint8_t* textureRow) {
-  bus::writeVideo(start, textureRow[columns[0]]);
+  pc::bus::writeVideo(start, textureRow[columns[0]]);
   auto first = static_cast<uint16_t>(start + 1);
   // The renderer's rows always give an aligned run below 65,536; any other is
   // written a byte at a time.
   if (first % 8 != 0 || first > 65536 - kRunLength) [[unlikely]] {
     for (uint16_t k = 0; k < kRunLength; ++k)
-      bus::writeVideo(static_cast<uint16_t>(first + k), textureRow[columns[1 + k]]);
+      pc::bus::writeVideo(static_cast<uint16_t>(first + k), textureRow[columns[1 + k]]);
     return;
   }
   const uint8_t* column = columns + 1;
@@ -40,7 +40,7 @@ void drawZoomRow(const uint8_t* columns, uint16_t start, const uint8_t* textureR
     for (int i = 0; i < 8; ++i) samples[i] = textureRow[column[i]];
     storeWord(static_cast<uint16_t>(first + 8 * word), samples);
   }
-  bus::countVideoRun(first, kRunLength);
+  pc::bus::countVideoRun(first, kRunLength);
 }
 
-}  // namespace pc::zoom
+}  // namespace pc_target

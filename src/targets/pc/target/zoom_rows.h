@@ -9,7 +9,7 @@
 
 #include "platform/render_row.h"
 
-namespace pc::zoom {
+namespace pc_target {
 void drawZoomRow(const uint8_t* columns, uint16_t start, const uint8_t* textureRow);
 }
 
@@ -17,7 +17,7 @@ class ZoomRows {
  public:
   explicit ZoomRows(const uint8_t (&columns)[kSamplesPerRenderRow]) : columns_(columns) {}
   void draw(uint16_t start, const uint8_t* textureRow) const {
-    pc::zoom::drawZoomRow(columns_, start, textureRow);
+    pc_target::drawZoomRow(columns_, start, textureRow);
   }
 
  private:
