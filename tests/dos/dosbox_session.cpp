@@ -98,7 +98,7 @@ std::vector<FrameMatch> matchFrames(const std::string& base, const std::vector<P
   constexpr int kBands = kRows / kRowsPerBand;
   std::vector<std::vector<std::vector<uint32_t>>> tornAt(
       captures.size(), std::vector<std::vector<uint32_t>>(kBands));
-  ZoomSession session;
+  record::ZoomSession session;
   session.standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   session.rangeFirst = 0;
   session.rangeLast = lastFrame;

@@ -20,13 +20,13 @@
 namespace {
 
 struct Frame {
-  FramePicture picture;
+  record::FramePicture picture;
   int delay;
 };
 
 std::vector<Frame> framesOf(const uint8_t* data, size_t size, int width, int height) {
   std::vector<Frame> frames;
-  FramePicture picture;
+  record::FramePicture picture;
   picture.width = width;
   picture.height = height;
   picture.pixels.assign(static_cast<size_t>(width * height), 0);
@@ -60,7 +60,7 @@ std::string fileBytes(const std::string& path) {
 // The file written for these frames on `jobs` threads.
 std::string encoded(const std::vector<Frame>& frames, int width, int height, unsigned jobs) {
   const std::string path = fuzz::scratchFolder() + "/frames.gif";
-  GifAnimation gif;
+  record::GifAnimation gif;
   std::string error;
   FUZZ_CHECK(gif.open(path, width, height, jobs, error), error);
   for (const Frame& frame : frames) FUZZ_CHECK(gif.add(frame.picture, frame.delay, error), error);
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GraphicsControlBlock control{};
     FUZZ_CHECK(DGifSavedExtensionToGCB(gif, k, &control) == GIF_OK, "no delay");
     FUZZ_CHECK(control.DelayTime == frames[k].delay, "delay of frame " + std::to_string(k));
-    const FramePicture& wanted = frames[k].picture;
+    const record::FramePicture& wanted = frames[k].picture;
     for (size_t i = 0; i < wanted.pixels.size(); ++i)
       for (int channel = 0; channel < 3; ++channel)
         FUZZ_CHECK(canvas[i * 3 + channel] == wanted.palette[wanted.pixels[i] * 3 + channel],

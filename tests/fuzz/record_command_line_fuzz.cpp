@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words;
   // Up to 8: a few frames, a scale of 8 at most, jobs a few.
   if (!fuzz::commandLine(data, size, "vistador-record", 8, words)) return 0;
-  fuzz::runTool(runRecorder, words, files, statuses);
+  fuzz::runTool(record::runRecorder, words, files, statuses);
   return 0;
 }
