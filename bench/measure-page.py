@@ -30,6 +30,13 @@ PHOTOGRAPHS = ['astronaut.png', 'chelsea.png', 'coffee.png']
 PHOTOGRAPH_FOLDER = '/usr/lib/python3/dist-packages/skimage/data'
 
 
+def now(browser, name):
+    # The page's state as it is now: a page whose program runs in a worker asks it
+    # afresh (an older page has it at hand).
+    return browser.evaluate('(window.vistador.fresh ? window.vistador.fresh() : Promise.resolve())'
+                            f'.then(() => window.vistador.{name})')
+
+
 def kilobytes(size):
     # Decimal, as every size the project gives.
     return f'{size / 1000:.1f} kB ({size:,} bytes)'
@@ -42,10 +49,10 @@ def intro(browser, url):
 
 def busy_a_second(browser, seconds):
     """(the page's own work, the whole main thread's or None) in ms a second."""
-    page, thread, start = browser.evaluate('window.vistador.busy'), browser.main_thread_seconds(), time.monotonic()
+    page, thread, start = now(browser, 'busy'), browser.main_thread_seconds(), time.monotonic()
     time.sleep(seconds)
     elapsed = time.monotonic() - start
-    page = (browser.evaluate('window.vistador.busy') - page) / elapsed
+    page = (now(browser, 'busy') - page) / elapsed
     thread = None if thread is None else 1000 * (browser.main_thread_seconds() - thread) / elapsed
     return page, thread
 
@@ -62,12 +69,12 @@ def zoom(browser, url, width, height, scaling):
     intro(browser, url)
     browser.press('Space')
     browser.wait_for('window.vistador.framesDrawn() > 20', 60, 'the zoom')
-    frames, drawn = browser.evaluate('window.vistador.framesDrawn()'), browser.evaluate('window.vistador.drawnFrames')
+    frames, drawn = now(browser, 'framesDrawn()'), now(browser, 'drawnFrames')
     start = time.monotonic()
     page, thread = busy_a_second(browser, ZOOM_SECONDS)
     elapsed = time.monotonic() - start
-    frames = (browser.evaluate('window.vistador.framesDrawn()') - frames) / elapsed
-    drawn = (browser.evaluate('window.vistador.drawnFrames') - drawn) / elapsed
+    frames = (now(browser, 'framesDrawn()') - frames) / elapsed
+    drawn = (now(browser, 'drawnFrames') - drawn) / elapsed
     layout = browser.evaluate('window.vistador.layout')
     shown = f"{layout['cssWidth']:.0f} x {layout['cssHeight']:.0f}"
     print(f'  zoom in a {width} x {height} window, {scaling}: canvas {layout["width"]} x {layout["height"]} '

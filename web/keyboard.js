@@ -1,15 +1,7 @@
 // The PC's keyboard on the page: the keys typed, the on-screen key bar and taps
 // on the monitor, all through the keyboard's one table of keys (the window's too)
-// to the program's keyboard interrupt.
-
-import {cString} from './module-interface.js';
-
-// A key on the screen stays down at least this long, and at least until the
-// program has finished two frames with it down, so that no tap is too short for
-// the program to see: two frames at its pace of about 35 a second.
-const SHORTEST_TAP_MS = 2 * 1000 / 35;
-// ...but a frozen or halted program does not keep it down for ever.
-const LONGEST_TAP_WAIT_MS = 1000;
+// to the program's keyboard interrupt. A tap is held on the program's side as
+// long as the program needs to see it (station.js).
 
 const TEXT_FIELD = 'textarea, [contenteditable=""], [contenteditable="true"], ' +
     'input:not([type]), input[type=text], input[type=search], input[type=number], ' +
@@ -35,37 +27,34 @@ export function browserKeeps(event) {
 }
 
 export class Keyboard {
-  // `page.run()` is the run keys go to; `page.toggleFullscreen()` for Alt+Enter;
-  // `page.keyTyped()` when a key of the keyboard (not the screen's) went to it.
+  // `page.link()` is the program's side keys go to, null before a run;
+  // `page.toggleFullscreen()` for Alt+Enter; `page.keyTyped()` when a key of the
+  // keyboard (not the screen's) went to it.
   constructor(page) {
     this.page = page;
     this.table = new Map();  // KeyboardEvent.code -> the keyboard table's key
-    this.held = new Map();   // key -> 'keyboard' | a tap
+    this.held = new Map();   // key -> 'keyboard' | 'screen'
     this.enterSwallowed = false;
   }
 
-  // The table's keys by the names the browser gives their places.
-  learn(exports) {
-    for (let key = 0, count = exports.vistador_key_count(); key < count; key++)
-      this.table.set(cString(exports.memory, exports.vistador_key_code(key)), key);
-  }
-
-  send(key, down) {
-    const run = this.page.run();
-    if (run !== null) run.key(key, down);
+  // The table's keys by the names the browser gives their places, in its order.
+  learn(codes) {
+    codes.forEach((code, key) => this.table.set(code, key));
   }
 
   press(key, how) {
+    const link = this.page.link();
+    if (link === null) return;
     this.held.set(key, how);
-    this.send(key, true);
+    if (how === 'keyboard') link.key(key, true);
+    else link.tap(key);
   }
 
   release(key) {
     if (!this.held.has(key)) return;
-    const how = this.held.get(key);
     this.held.delete(key);
-    if (how !== 'keyboard') clearTimeout(how.timer);
-    this.send(key, false);
+    const link = this.page.link();
+    if (link !== null) link.key(key, false);
   }
 
   // Every key the program was given as down comes up: the focus moved, the page
@@ -77,8 +66,6 @@ export class Keyboard {
 
   // A new run starts with no key down, and says nothing to the old one.
   forget() {
-    for (const how of this.held.values())
-      if (how !== 'keyboard') clearTimeout(how.timer);
     this.held.clear();
     this.enterSwallowed = false;
   }
@@ -122,7 +109,6 @@ export class Keyboard {
     if (key === undefined) return;
     event.preventDefault();
     this.page.keyTyped();
-    if (this.page.run() === null) return;
     this.press(key, 'keyboard');
   }
 
@@ -130,27 +116,13 @@ export class Keyboard {
   // up with `up`, once the program has had the time to see it.
   tap(code) {
     const key = this.table.get(code);
-    const run = this.page.run();
-    if (key === undefined || run === null) return () => {};
-    this.release(key);
-    const tap = {run, frames: run.exports.vistador_frames_drawn(), since: performance.now(), timer: null};
-    this.press(key, tap);
-    return () => this.releaseTap(key, tap);
-  }
-
-  releaseTap(key, tap) {
-    if (this.held.get(key) !== tap) return;
-    const run = this.page.run();
-    const waited = performance.now() - tap.since;
-    const seen = run !== tap.run || run.ended ||
-        (waited >= SHORTEST_TAP_MS &&
-         (run.exports.vistador_frames_drawn() >= tap.frames + 2 || run.waiting?.kind === 'halt')) ||
-        waited >= LONGEST_TAP_WAIT_MS;
-    if (seen) {
-      this.release(key);
-    } else {
-      clearTimeout(tap.timer);
-      tap.timer = setTimeout(() => this.releaseTap(key, tap), SHORTEST_TAP_MS / 2);
-    }
+    if (key === undefined || this.page.link() === null) return () => {};
+    this.held.delete(key);
+    this.press(key, 'screen');
+    return () => {
+      if (this.held.get(key) !== 'screen') return;
+      this.held.delete(key);
+      this.page.link().tapUp(key);
+    };
   }
 }

@@ -1,7 +1,8 @@
-// One run of the program's WebAssembly module on the browser's one thread: its
-// files the page's, its standard output the page's console, its waits (its
-// pacing, its halts until a key) given back to the browser. The module's stack
-// is saved by asyncify's unwind and restored by its rewind.
+// One run of the program's WebAssembly module on one thread (the program's
+// worker, or the page's own): its files the page's, its standard output the
+// page's console, its waits (its pacing, its halts until a key) given back to
+// the browser. The module's stack is saved by asyncify's unwind and restored by
+// its rewind. It touches no document: what the page shows is told by `page`.
 
 import {moduleInterface} from './module-interface.js';
 
@@ -37,6 +38,7 @@ export class Run {
     this.decoder = new TextDecoder('utf-8');
     this.busy = 0;  // ms spent running the program, for the page's figures
     this.output = '';
+    this.hidden = false;  // the page is hidden: a pause waits until it shows again
   }
 
   async start() {
@@ -118,14 +120,20 @@ export class Run {
   // A paused program resumes when its time has come, and never while the page
   // is hidden.
   schedule() {
-    if (this.waiting === null || this.waiting.kind !== 'pause' || document.hidden) return;
+    if (this.waiting === null || this.waiting.kind !== 'pause' || this.hidden) return;
     clearTimeout(this.waiting.timer);
     const delay = Math.max(0, this.waiting.until - performance.now());
     this.waiting.timer = setTimeout(() => this.resume(), delay);
   }
 
-  pageHidden() {
-    if (this.waiting !== null) clearTimeout(this.waiting.timer);
+  // The page hid or showed again.
+  setHidden(hidden) {
+    this.hidden = hidden;
+    if (hidden) {
+      if (this.waiting !== null) clearTimeout(this.waiting.timer);
+    } else {
+      this.schedule();
+    }
   }
 
   // A key went to the PC: a halted processor wakes.

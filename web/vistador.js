@@ -1,17 +1,19 @@
-// The page's shell: runs the program's WebAssembly module on the browser's one
-// thread, shows the PC's monitor on a canvas, feeds it the keyboard (typed, on
-// the screen, or a tap on the monitor), gives it files as DOS files, converts
-// the user's images with the converter's module, and shares a pair by link.
+// The page's shell: runs the program's WebAssembly module on the program's side
+// (a worker of its own that draws on the monitor's canvas, where the browser
+// lets it: program-link.js), lays out the PC's monitor, feeds it the keyboard
+// (typed, on the screen, or a tap on the monitor), gives it files as DOS files,
+// converts the user's images with the converter's module, and shares a pair by
+// link.
 //
 // The last choice wins: each choice (files, the sample, an option, a link)
 // aborts the one before, and work begun for an older one is dropped where it
 // stands.
 
 import {Keyboard} from './keyboard.js';
-import {MONITOR_HEIGHT, MONITOR_WIDTH, Monitor, readDrawing} from './monitor.js';
+import {MONITOR_HEIGHT, MONITOR_WIDTH, Monitor} from './monitor.js';
 import {Converter, decodeImage, LARGEST_FILE_BYTES, sortFiles} from './own-pictures.js';
 import {baseOf, dosName, fileName, filesOf, isDosName, isPicture, paletteName, pictureName} from './pair.js';
-import {Run} from './run.js';
+import {ProgramLink} from './program-link.js';
 import {LinkError, pairFragment, pairFromFragment} from './share-link.js';
 
 const SAMPLE = 'jupiter';
@@ -56,7 +58,8 @@ async function fetchBytes(name) {
 const state = {
   programModule: null,  // the program's module, compiled once loaded
   sample: null,         // the sample's pair {name, vga, pal}
-  run: null,            // the run on show
+  running: false,       // a run was started: keys go to it
+  output: '',           // the run's console text
   choice: new AbortController(),  // the latest choice's: aborted when the next comes
   lastImage: null,      // {file, image}: the image last chosen, for a change of option
   shownPair: null,      // {name, vga, pal} of the run on show, for its link
@@ -67,7 +70,28 @@ const state = {
 };
 
 const converter = new Converter(fetchBytes);
-const monitor = new Monitor(elements.monitor, elements.pictureBox, () => state.scaling);
+// ?worker=off keeps the program on the page's thread, ?gpu=off keeps the picture
+// to the composer: the ways a browser without them goes.
+const asked = new URLSearchParams(location.search);
+// The canvas starts at the monitor's own size until the first drawing.
+elements.monitor.width = MONITOR_WIDTH;
+elements.monitor.height = MONITOR_HEIGHT;
+const link = new ProgramLink(elements.monitor, {
+  onKeys: codes => keyboard.learn(codes),
+  onOutput(text) {
+    state.output = text;
+    elements.console.textContent = text;
+  },
+  onEnd(status) {
+    if (status !== null) say(`The program ended with status ${status}.`);
+  },
+  onFault(error) {
+    say(`The program stopped: ${error.message}`, true);
+  },
+  onIntro: introShown,
+}, {worker: asked.get('worker') !== 'off' && location.protocol !== 'file:', gpu: asked.get('gpu') !== 'off'});
+const monitor = new Monitor(elements.monitor, elements.pictureBox, () => state.scaling,
+                            (width, height) => link.layout(width, height));
 const coarsePointer = window.matchMedia('(pointer: coarse)');
 const keyboardLock = !!(navigator.keyboard && navigator.keyboard.lock);
 
@@ -90,56 +114,71 @@ function nextScaling() {
   state.scaling = order[(order.indexOf(state.scaling) + 1) % order.length];
   localStorage.setItem('vistador.scaling', state.scaling);
   showScaling();
-  monitor.requestDraw();
+  monitor.moved();
 }
 
 // ---- The monitor and its run ------------------------------------------------
 
-// For tests and the measurements: the state of the run, and a hold after a frame.
+// For tests and the measurements: the state of the run as the program's side
+// last told it (each look asks for a fresh word), a hold after a frame, and
+// questions for the program's side.
 const hooks = {
   get status() {
-    return state.run ? state.run.status : null;
+    return link.current().status;
   },
   get ended() {
-    return state.run ? state.run.ended : false;
+    return link.current().ended;
   },
   get frozen() {
-    return !!(state.run && state.run.waiting && state.run.waiting.kind === 'freeze');
+    return link.current().waitingFor === 'freeze';
   },
   get waitingFor() {
-    return state.run && state.run.waiting ? state.run.waiting.kind : null;
+    return link.current().waitingFor;
   },
   get resumes() {
-    return state.run ? state.run.resumes : 0;
+    return link.current().resumes;
   },
   get consoleText() {
-    return state.run ? state.run.output : '';
+    return state.output;
   },
   get drawnFrames() {
-    return monitor.drawings;
+    return link.current().drawings;
   },
   get layout() {
     return monitor.shown;
   },
-  // ms of the page's own work so far: the program's runs and the monitor's drawings.
+  // Where the program runs ('worker' or 'page') and how its picture is drawn
+  // ('gpu' or '2d'), and the canvas's size as drawn.
+  get programIn() {
+    return link.inWorker ? 'worker' : 'page';
+  },
+  get drawer() {
+    return link.current().drawer;
+  },
+  get canvasSize() {
+    return link.current().canvas;
+  },
+  // ms of the program's side's work so far: the program's runs and the monitor's drawings.
   get busy() {
-    return monitor.busy + (state.run ? state.run.busy : 0);
+    return link.current().busy;
   },
   get heldKeys() {
     return keyboard.held.size;
   },
-  // A drawing at `width` x `height` as the monitor reads the module's answer,
-  // and the module's memory it points into.
-  readDrawing: (width, height) => readDrawing(state.run, state.run.exports.vistador_monitor(width, height, 0)),
-  get memory() {
-    return state.run && state.run.exports ? state.run.memory().buffer : null;
-  },
-  framesDrawn: () => (state.run && state.run.exports ? state.run.exports.vistador_frames_drawn() : 0),
-  videoMode: () => (state.run && state.run.exports ? state.run.exports.vistador_video_mode() : -1),
-  freezeAfter: (frame) => state.run && state.run.exports.vistador_freeze_after(frame),
-  unfreeze: () => {
-    if (state.run && state.run.waiting && state.run.waiting.kind === 'freeze') state.run.resume();
-  },
+  framesDrawn: () => link.current().framesDrawn,
+  videoMode: () => link.current().videoMode,
+  freezeAfter: frame => link.freezeAfter(frame),
+  unfreeze: () => link.unfreeze(),
+  // Questions for the program's side: the canvas's pixels ({width, height,
+  // pixels}), a drawing of the module's composer at a size, the rows that change
+  // first within some milliseconds, the GPU's picture against the composer's.
+  settled: () => link.settled().then(() => true),
+  // The state as it is now, for a look that must not be a moment late.
+  fresh: () => link.refresh().then(() => true),
+  readCanvas: () => link.ask('canvas'),
+  readDrawing: (width, height) => link.ask('drawing', width, height),
+  canvasChange: milliseconds => link.ask('canvas-change', milliseconds),
+  againstComposer: sizes => link.ask('against-composer', sizes),
   // The pair on show, for its link: {name, vga, pal} (the files in base64).
   pairOnShow() {
     const base64 = bytes => btoa(String.fromCharCode(...bytes));
@@ -154,40 +193,21 @@ const hooks = {
 window.vistador = hooks;
 
 // The intro's first showing: the loading sign goes, and the page can work offline.
-function drawn(run) {
-  if (hooks.introDrawnAt !== null || !run.exports.vistador_intro_written()) return;
+function introShown() {
+  if (hooks.introDrawnAt !== null) return;
   hooks.introDrawnAt = performance.now();
   elements.loading.hidden = true;
   registerServiceWorker();
 }
 
-const runPage = {
-  onEnd(ended) {
-    if (ended === state.run && ended.status !== null) say(`The program ended with status ${ended.status}.`);
-  },
-  onOutput(writer) {
-    if (writer === state.run) elements.console.textContent = writer.output;
-  },
-  onChange(changed) {
-    monitor.changed(changed);
-  },
-  onFault(error) {
-    say(`The program stopped: ${error.message}`, true);
-  },
-};
-
 function startRun(files, args, pair) {
-  if (state.run !== null) state.run.abandon();
-  elements.console.textContent = '';
+  elements.console.textContent = state.output = '';
   keyboard.forget();
   hooks.runs++;
-  const started = state.run = new Run(state.programModule, files, args, runPage);
+  state.running = true;
   state.shownPair = pair;
   elements.share.disabled = pair === null;
-  monitor.show(started);
-  return started.start().then(() => {
-    if (keyboard.table.size === 0 && started.exports) keyboard.learn(started.exports);
-  });
+  return link.start(files, args);
 }
 
 function runSample() {
@@ -202,7 +222,7 @@ function forgetLink() {
 // ---- The keyboard, the key bar and taps ---------------------------------------
 
 const keyboard = new Keyboard({
-  run: () => state.run,
+  link: () => (state.running ? link : null),
   toggleFullscreen,
   keyTyped() {
     if (state.keysTyped) return;
@@ -217,7 +237,7 @@ function showKeyBar() {
   const fullscreen = document.fullscreenElement === elements.screen;
   const shown = coarsePointer.matches || !state.keysTyped || (fullscreen && !keyboardLock);
   document.body.classList.toggle('keys-hidden', !shown);
-  monitor.requestDraw();
+  monitor.moved();
 }
 
 function holdOnPress(element, code) {
@@ -247,12 +267,8 @@ function giveBackKeyboard(event) {
 }
 
 function visibilityChanged() {
-  if (document.hidden) {
-    keyboard.releaseAll();
-    if (state.run !== null) state.run.pageHidden();
-  } else if (state.run !== null) {
-    state.run.schedule();
-  }
+  if (document.hidden) keyboard.releaseAll();
+  link.hidden(document.hidden);
 }
 
 // ---- Full screen ------------------------------------------------------------
@@ -473,7 +489,6 @@ function wire() {
   coarsePointer.addEventListener('change', showKeyBar);
 
   // The monitor, full screen and the layout.
-  monitor.onDrawn = drawn;
   // A phone's browser without full screen for a page (an iPhone's): the page
   // installed on the home screen opens in full screen instead.
   elements.fullscreen.hidden = !document.fullscreenEnabled;
@@ -542,6 +557,7 @@ async function start() {
     const [wasm, vga, pal] = await Promise.all(
         [fetchBytes('vistador.wasm'), fetchBytes(pictureName(SAMPLE)), fetchBytes(paletteName(SAMPLE))]);
     state.programModule = await WebAssembly.compile(wasm);
+    link.setModule(state.programModule);
     state.sample = {name: SAMPLE, vga, pal};
   } catch (error) {
     cannotStart(`The page could not load the program: ${error.message}`);
@@ -550,7 +566,4 @@ async function start() {
   await runFromAddress();
 }
 
-// The canvas starts at the monitor's own size until the first drawing.
-elements.monitor.width = MONITOR_WIDTH;
-elements.monitor.height = MONITOR_HEIGHT;
 start();

@@ -132,6 +132,13 @@ Changes ScreenTracker::look(int height, bool cursorShown) {
   return changes;
 }
 
+ScreenTracker::Found ScreenTracker::found() const {
+  const Output& output = outputs_[seen_];
+  return {output.mode == pc::kMode13h, output.scanLinesPerRow, output.rowsShown,
+          output.colours.data(),       output.memory.data(),   &output.text,
+          output.cursorShown};
+}
+
 void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, int pitch,
                             Pixels layout) const {
   const Output& output = outputs_[seen_];

@@ -48,6 +48,21 @@ class ScreenTracker {
   // The next look reports every row (the window lost what it showed).
   void forget() { height_ = 0; }
 
+  // What the last look found, for a monitor that composes the picture itself (the
+  // page's, on the GPU), by the rules compose() follows: the mode, the colours
+  // (0xRRGGBB), in mode 13h the rows on show (320 bytes each) and their scan
+  // lines, else the text screen and whether its cursor was shown.
+  struct Found {
+    bool graphics;
+    int scanLinesPerRow;
+    int rowsShown;
+    const uint32_t* colours;
+    const uint8_t* memory;
+    const pc::TextPicture* text;
+    bool cursorShown;
+  };
+  Found found() const;
+
  private:
   struct Output {
     uint8_t mode = 0xFF;

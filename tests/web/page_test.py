@@ -41,38 +41,23 @@ work = None
 
 WIDTH, HEIGHT = 1600, 1300
 
-READ_CANVAS = """(() => {
-  const canvas = document.getElementById('monitor');
-  const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+# The canvas's pixels as the program's side drew them (in its worker, or on the
+# page's thread), in base64.
+READ_CANVAS = """window.vistador.readCanvas().then(canvas => {
   let text = '';
-  for (let i = 0; i < bytes.length; i += 0x8000)
-    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  for (let i = 0; i < canvas.pixels.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, canvas.pixels.subarray(i, i + 0x8000));
   return [canvas.width, canvas.height, btoa(text)];
-})()"""
-
-# The rows of the canvas that change first, looked at on every animation frame
-# for up to 5 s, in the page itself: a look from here takes long enough on a
-# busy machine to fall into the same phase of the cursor's blink every time.
-CANVAS_CHANGE = """new Promise(done => {
-  const canvas = document.getElementById('monitor');
-  const context = canvas.getContext('2d');
-  const look = () => context.getImageData(0, 0, canvas.width, canvas.height).data;
-  const first = look(), rowBytes = canvas.width * 4, until = performance.now() + 5000;
-  const next = () => {
-    const later = look(), rows = [];
-    for (let y = 0; y < canvas.height; y++)
-      for (let i = y * rowBytes; i < (y + 1) * rowBytes; i++)
-        if (later[i] !== first[i]) { rows.push(y); break; }
-    if (rows.length > 0 || performance.now() > until)
-      done([canvas.height, rows]);
-    else
-      requestAnimationFrame(next);
-  };
-  requestAnimationFrame(next);
 })"""
 
-# Two animation frames: the canvas shows what the machine held before them.
-NEXT_DRAWINGS = 'new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))'
+# The rows of the canvas that change first, looked at on every drawing for up to
+# 5 s, on the program's side: a look from here takes long enough on a busy
+# machine to fall into the same phase of the cursor's blink every time.
+CANVAS_CHANGE = 'window.vistador.canvasChange(5000)'
+
+# Two animation frames of the page's and of the program's side: the canvas shows
+# what the machine held before them.
+NEXT_DRAWINGS = 'window.vistador.settled()'
 
 BASE64 = """(bytes => {
   let text = '';
@@ -83,23 +68,9 @@ BASE64 = """(bytes => {
 
 # A drawing at a size as the page reads the module's answer, and whether the
 # pixels at the address it read are all opaque, as the composer writes them.
-READ_DRAWING = """((width, height) => {
-  const page = window.vistador;
-  let drawing;
-  try {
-    drawing = page.readDrawing(width, height);
-  } catch (error) {
-    return {unread: `${error.name}: ${error.message}`};
-  }
-  try {
-    const bytes = new Uint8Array(page.memory, drawing.pixels, drawing.width * drawing.height * 4);
-    const opaque = bytes.length > 0 && bytes.every((byte, i) => i % 4 !== 3 || byte === 255);
-    drawing.pixels = opaque ? 'opaque' : 'not all opaque';
-  } catch (error) {
-    drawing.pixels = `not in the module's memory (${error.name})`;
-  }
-  return drawing;
-})"""
+# A drawing at a size as the page reads the module's answer, and whether the
+# pixels at the address it read are all opaque, as the composer writes them.
+READ_DRAWING = """((width, height) => window.vistador.readDrawing(width, height))"""
 
 # Where the picture is and how the page composed it.
 GEOMETRY = """(() => {
@@ -109,7 +80,8 @@ GEOMETRY = """(() => {
     return r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth;
   };
   return {left: box.left, top: box.top, right: box.right, bottom: box.bottom,
-          canvasWidth: canvas.width, canvasHeight: canvas.height, ratio: devicePixelRatio,
+          canvasWidth: window.vistador.canvasSize.width, canvasHeight: window.vistador.canvasSize.height,
+          ratio: devicePixelRatio,
           viewWidth: innerWidth, viewHeight: innerHeight,
           boxWidth: document.getElementById('picture-box').clientWidth,
           boxHeight: document.getElementById('picture-box').clientHeight,
@@ -208,11 +180,12 @@ class PageTest(unittest.TestCase):
     # ---- helpers ----
 
     def open(self, url=None):
-        browser.open(url or server.url)
+        browser.open(url or server.url + options.query)
         self.wait_for_intro()
 
     def state(self, name):
-        return browser.evaluate(f'window.vistador.{name}')
+        # The program's side's state as it is now, not as it last told it.
+        return browser.evaluate(f'window.vistador.fresh().then(() => window.vistador.{name})')
 
     def wait_for_intro(self, runs=None):
         condition = "window.vistador && window.vistador.waitingFor === 'halt'"
@@ -313,7 +286,7 @@ class PageTest(unittest.TestCase):
         if options.screenshot:
             browser.screenshot(options.screenshot)
         self.choose_scaling('sharp')
-        browser.wait_for("document.getElementById('monitor').width === 640", 30, 'the sharp picture')
+        browser.wait_for("window.vistador.canvasSize.width === 640", 30, 'the sharp picture')
         self.assert_frame(self.canvas(), frame_30, 30)
         browser.evaluate('window.vistador.freezeAfter(75)')
         browser.evaluate('window.vistador.unfreeze()')
@@ -338,7 +311,7 @@ class PageTest(unittest.TestCase):
         # The choice of scaling is remembered.
         self.open()
         self.assertEqual(self.scaling(), 'Pixels: sharp')
-        self.assertEqual(browser.evaluate("document.getElementById('monitor').width"), 640)
+        browser.wait_for("window.vistador.canvasSize.width === 640", 30, 'the canvas at 640 x 480')
 
     # ---- the page and its module ----
 
@@ -350,6 +323,20 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(browser.evaluate(f'{READ_DRAWING}({width}, {height})'),
                                  {'width': width, 'height': height, 'runs': [{'first': 0, 'count': height}],
                                   'pixels': 'opaque'}, 'the drawing as the page read it')
+
+    def test_the_gpu_draws_the_composers_picture(self):
+        # Where the page draws with the GPU, its picture of the intro's text screen
+        # and of a frame of the zoom is the module's composer's, byte for byte, at
+        # sizes sharp and filled, whole multiples and not.
+        drawer = self.state('drawer')
+        if drawer != 'gpu':
+            self.skipTest(f'this browser draws with the composer itself ({drawer})')
+        sizes = [[640, 480], [1280, 960], [1920, 1440], [1376, 1032], [564, 423], [333, 250]]
+        self.assertEqual(browser.evaluate(f'window.vistador.againstComposer({sizes})'), [0] * len(sizes),
+                         'bytes of the GPU\'s text screen that are not the composer\'s, at each size')
+        self.zoom_to_frame(40)
+        self.assertEqual(browser.evaluate(f'window.vistador.againstComposer({sizes})'), [0] * len(sizes),
+                         'bytes of the GPU\'s frame 40 that are not the composer\'s, at each size')
 
     # ---- every screen ----
 
@@ -734,6 +721,9 @@ def main():
     parser.add_argument('--browser', choices=['chromium', 'firefox'], default='chromium')
     for name in ('site', 'record', 'convert', 'make-photo', 'font', 'sample'):
         parser.add_argument('--' + name, required=True)
+    # The page's own address query: ?worker=off&gpu=off runs it as a browser
+    # without a worker that draws, or without a GPU, does.
+    parser.add_argument('--query', default='')
     parser.add_argument('--screenshot')
     parser.add_argument('--phone-screenshot')
     options, rest = parser.parse_known_args()

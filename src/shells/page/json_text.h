@@ -50,7 +50,7 @@ class JsonText {
   }
   constexpr void put(char c) { text_[length_++] = c; }
 
-  char text_[320] = {};
+  char text_[1024] = {};
   int length_ = 0;
   bool first_ = true;
 };

@@ -15,6 +15,7 @@
 #include "shells/page/page_imports.h"
 #include "shells/page/page_interface.h"
 #include "targets/pc/vistador_program.h"
+#include "text_font.h"  // by include path: made by the build
 #include "watcher/phase_watcher.h"
 
 #define PAGE_EXPORT(name) extern "C" __attribute__((export_name(name)))
@@ -45,6 +46,8 @@ std::vector<uint32_t> shown;
 int shownWidth, shownHeight;
 
 page::Drawing drawing;
+page::GpuFrame gpuFrame;
+uint8_t gpuColours[256 * 4];
 
 watch::PhaseWatcher watcher;
 uint32_t freezeFrame;  // 0: none
@@ -113,6 +116,43 @@ const page::Drawing* vistadorMonitor(int width, int height, int cursorShown) {
   drawing.runs = changes.count;
   return &drawing;
 }
+
+// What the monitor on the GPU draws at a picture `height` rows tall: nothing
+// changed, or the adapter's output as the composer would take it (one look of
+// the same tracker, so that the two never part).
+PAGE_EXPORT("vistador_gpu_frame")
+const page::GpuFrame* vistadorGpuFrame(int height, int cursorShown) {
+  pc::ShellWork shellWork;
+  height = height < 1 ? 1 : height > kLargestSide ? kLargestSide : height;
+  const frontend::Changes changes = tracker.look(height, cursorShown != 0);
+  gpuFrame.changed = changes.empty() ? 0 : 1;
+  if (changes.empty()) return &gpuFrame;
+  const frontend::ScreenTracker::Found found = tracker.found();
+  for (int i = 0; i < 256; ++i) {
+    gpuColours[4 * i] = static_cast<uint8_t>(found.colours[i] >> 16);
+    gpuColours[4 * i + 1] = static_cast<uint8_t>(found.colours[i] >> 8);
+    gpuColours[4 * i + 2] = static_cast<uint8_t>(found.colours[i]);
+    gpuColours[4 * i + 3] = 0xFF;
+  }
+  auto address = [](const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+  };
+  gpuFrame.graphics = found.graphics ? 1 : 0;
+  gpuFrame.scanLinesPerRow = found.scanLinesPerRow;
+  gpuFrame.rowsShown = found.rowsShown;
+  gpuFrame.memory = address(found.memory);
+  gpuFrame.colours = address(gpuColours);
+  gpuFrame.text = address(&found.text->characters[0][0]);
+  gpuFrame.cursorColumn = found.text->cursorColumn;
+  gpuFrame.cursorRow = found.text->cursorRow;
+  gpuFrame.cursorShown = found.cursorShown ? 1 : 0;
+  gpuFrame.font = address(&kTextFont[0][0]);
+  return &gpuFrame;
+}
+
+// The next look of either monitor reports everything (a new canvas, or a canvas
+// that lost what it showed).
+PAGE_EXPORT("vistador_monitor_forget") void vistadorMonitorForget() { tracker.forget(); }
 
 // Where the script finds what it reads in the module's memory, and the numbers
 // it hands the module: JSON text, read once.

@@ -21,6 +21,20 @@ constexpr JsonText kInterface = [] {
       .number("firstRow", offsetof(Drawing, firstRow))
       .number("rowCount", offsetof(Drawing, rowCount))
       .close()
+      .open("gpuFrame")
+      .number("bytes", sizeof(GpuFrame))
+      .number("changed", offsetof(GpuFrame, changed))
+      .number("graphics", offsetof(GpuFrame, graphics))
+      .number("scanLinesPerRow", offsetof(GpuFrame, scanLinesPerRow))
+      .number("rowsShown", offsetof(GpuFrame, rowsShown))
+      .number("memory", offsetof(GpuFrame, memory))
+      .number("colours", offsetof(GpuFrame, colours))
+      .number("text", offsetof(GpuFrame, text))
+      .number("cursorColumn", offsetof(GpuFrame, cursorColumn))
+      .number("cursorRow", offsetof(GpuFrame, cursorRow))
+      .number("cursorShown", offsetof(GpuFrame, cursorShown))
+      .number("font", offsetof(GpuFrame, font))
+      .close()
       .close();
   return json;
 }();
