@@ -129,9 +129,10 @@ web:
 test-web: web deps-demo
 	$(call configure,web-tests) && $(call build,web-tests) && ctest --preset web-tests -j $(JOBS)
 
+# BEFORE=DIR: another build of the site measured beside this one on a slow phone.
 measure-web: web
 	./scripts/install-deps.sh measure/web
-	/usr/bin/python3 bench/measure-page.py build/web
+	/usr/bin/python3 bench/measure-page.py build/web $(BEFORE)
 # ---- end of the web page ----
 
 gallery: dev

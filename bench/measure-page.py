@@ -6,9 +6,16 @@ canvas's updates a second, the page's own work a second (the program and the
 monitor's drawings, timed by the page) while waiting for Space and while zooming
 at 640 x 480 and at the fill size of a 1920 x 1080 window, and in Chromium the
 whole main thread's busy time too; and the share link's length for the sample
-and three photographs (scikit-image's, when installed).
+and three photographs (scikit-image's, when installed). Then, in Chromium, the
+page's own timing of a key from its event to the keyboard's port and of a frame
+from the program's end of it to its picture, with the program in its worker and
+on the page's thread; and a slow phone: Chromium's CPU throttling at 1, 4, 6 and
+10 standing in for one, at 1600 x 1300 and on a 390 x 844 phone at 3x, the main
+thread's busy time, the program's frames and the pictures a second and the CPU
+of all the browser's processes, for SITE and, side by side, BEFORE (another
+build of the page, the commit before a change, say).
 
-  measure-page.py [SITE]     (default build/web; make measure-web)
+  measure-page.py [SITE [BEFORE]]     (default build/web; make measure-web [BEFORE=DIR])
 """
 
 import os
@@ -35,6 +42,11 @@ def now(browser, name):
     # afresh (an older page has it at hand).
     return browser.evaluate('(window.vistador.fresh ? window.vistador.fresh() : Promise.resolve())'
                             f'.then(() => window.vistador.{name})')
+
+
+THROTTLING = [1, 4, 6, 10]
+PHONE_SECONDS = 8
+VIEWPORTS = [('1600 x 1300', (1600, 1300, 1, False)), ('390 x 844 at 3x', (390, 844, 3, True))]
 
 
 def kilobytes(size):
@@ -83,6 +95,103 @@ def zoom(browser, url, width, height, scaling):
     browser.evaluate("localStorage.clear(), true")
 
 
+def descendants(pid):
+    """pid and every process under it."""
+    children = {}
+    for entry in os.listdir('/proc'):
+        if entry.isdigit():
+            try:
+                with open(f'/proc/{entry}/stat') as file:
+                    fields = file.read().rsplit(')', 1)[1].split()
+                children.setdefault(int(fields[1]), []).append(int(entry))
+            except OSError:
+                pass
+    found, queue = [], [pid]
+    while queue:
+        found.append(queue.pop())
+        queue.extend(children.get(found[-1], []))
+    return found
+
+
+def cpu_seconds(pid):
+    """The processor time of pid and every process under it, in seconds."""
+    ticks = 0
+    for process in descendants(pid):
+        try:
+            with open(f'/proc/{process}/stat') as file:
+                fields = file.read().rsplit(')', 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return ticks / os.sysconf('SC_CLK_TCK')
+
+
+def page_timing(site):
+    """The page's own timing of keys and frames, the program in its worker and on
+    the page's thread (as a browser without a worker that draws runs it)."""
+    server = devtools.SiteServer(site)
+    browser = devtools.Chromium(width=1600, height=1300)
+    try:
+        print('chromium, the page\'s own timing (ms: median, 90th percentile, largest):')
+        for where, query in [('in its worker', ''), ('on the page\'s thread', '?worker=off')]:
+            intro(browser, server.url + query)
+            if browser.evaluate('typeof window.vistador.timings') != 'function':
+                print('  (this page does not time itself)')
+                return
+            browser.press('Space')
+            browser.wait_for('window.vistador.framesDrawn() > 20', 60, 'the zoom')
+            browser.evaluate('window.vistador.timings()')
+            for i in range(40):
+                browser.key('KeyA', True)
+                time.sleep(0.03 + 0.011 * (i % 7))
+                browser.key('KeyA', False)
+                time.sleep(0.02 + 0.013 * (i % 5))
+            timings = browser.evaluate('window.vistador.timings()')
+            drawer = now(browser, 'drawer')
+            for kind, what in [('keys', 'a key to the keyboard\'s port'), ('frames', f'a frame to its picture ({drawer})')]:
+                values = sorted(timings[kind])
+                if values:
+                    print(f'  {where}, {what}: {values[len(values) // 2]:.2f}, '
+                          f'{values[len(values) * 9 // 10]:.2f}, {values[-1]:.2f} ({len(values)} of them)')
+    finally:
+        browser.close()
+        server.close()
+
+
+def slow_phone(sites):
+    """Chromium's CPU throttling standing in for a slow phone: each site at each
+    viewport and rate, zooming."""
+    print('chromium, a slow phone: main thread ms a second / program frames a second / pictures a second'
+          ' / CPU of all the browser\'s processes ms a second')
+    for label, site, query in sites:
+        server = devtools.SiteServer(site)
+        browser = devtools.Chromium(width=1600, height=1300)
+        try:
+            for name, (width, height, ratio, touch) in VIEWPORTS:
+                cells = []
+                for rate in THROTTLING:
+                    browser.set_viewport(width, height, ratio, touch)
+                    intro(browser, server.url + query)
+                    browser.press('Space')
+                    browser.wait_for('window.vistador.framesDrawn() > 20', 60, 'the zoom')
+                    browser.send('Emulation.setCPUThrottlingRate', rate=rate)
+                    time.sleep(1)
+                    frames, drawn = now(browser, 'framesDrawn()'), now(browser, 'drawnFrames')
+                    thread, cpu, start = browser.main_thread_seconds(), cpu_seconds(browser.process.pid), time.monotonic()
+                    time.sleep(PHONE_SECONDS)
+                    elapsed = time.monotonic() - start
+                    thread = 1000 * (browser.main_thread_seconds() - thread) / elapsed
+                    cpu = 1000 * (cpu_seconds(browser.process.pid) - cpu) / elapsed
+                    frames = (now(browser, 'framesDrawn()') - frames) / elapsed
+                    drawn = (now(browser, 'drawnFrames') - drawn) / elapsed
+                    browser.send('Emulation.setCPUThrottlingRate', rate=1)
+                    cells.append(f'{rate}x: {thread:.0f} / {frames:.1f} / {drawn:.1f} / {cpu:.0f}')
+                print(f'  {label}, {name}: ' + ';  '.join(cells))
+        finally:
+            browser.close()
+            server.close()
+
+
 def link_length(browser, served, path):
     if path is not None:
         runs = browser.evaluate('window.vistador.runs')
@@ -126,15 +235,14 @@ def measure(kind, site, photos):
 
 def main():
     site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build/web')
-    work = site + '-work'
     files = sorted(os.listdir(site))
     sizes = {name: os.path.getsize(os.path.join(site, name)) for name in files}
     print(f'site {site}: {len(files)} files, {kilobytes(sum(sizes.values()))}')
     for name in files:
         print(f'  {name:24} {kilobytes(sizes[name])}')
-    linked = os.path.join(work, 'vistador-linked.wasm')
+    linked = os.path.join(os.path.dirname(site), 'wasm', 'web', 'vistador-linked.wasm')
     if os.path.exists(linked):
-        plain = os.path.join(work, 'vistador-plain.wasm')
+        plain = os.path.join(tempfile.mkdtemp(prefix='vistador-plain-'), 'vistador-plain.wasm')
         subprocess.run(['wasm-opt', '-O2', '--strip-debug', '--strip-producers', linked, '-o', plain],
                        check=True)
         print(f'vistador.wasm without asyncify: {kilobytes(os.path.getsize(plain))}')
@@ -150,6 +258,13 @@ def main():
             measure(kind, site, photos)
     finally:
         shutil.rmtree(photos, ignore_errors=True)
+    page_timing(site)
+    # This page as it draws by default (where the GPU is a software renderer, as
+    # here, the composer in the worker), then with that software renderer.
+    sites = [('this page', site, ''), ('this page, the GPU in software', site, '?gpu=software')]
+    if len(sys.argv) > 2:
+        sites.append(('before', os.path.abspath(sys.argv[2]), ''))
+    slow_phone(sites)
 
 
 if __name__ == '__main__':

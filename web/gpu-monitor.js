@@ -45,10 +45,22 @@ void main() {
 }`;
 
 export class GpuDrawer {
-  // A drawer on `canvas`, or null where the browser gives no WebGL2.
-  static on(canvas) {
-    const gl = canvas.getContext('webgl2', {alpha: false, antialias: false, depth: false, stencil: false,
-                                            desynchronized: true, powerPreference: 'low-power'});
+  // A drawer on `canvas`, or null where the browser gives no WebGL2. Unless
+  // `software` is true, a GPU that is the processor in disguise (a software
+  // renderer, which the browser calls a major performance caveat) is none: it
+  // would cost more than the composer.
+  static on(canvas, {software = false} = {}) {
+    const attributes = {alpha: false, antialias: false, depth: false, stencil: false, desynchronized: true,
+                        powerPreference: 'low-power', failIfMajorPerformanceCaveat: !software};
+    // Asked of a canvas of its own first: a canvas given a WebGL context can
+    // never have the composer's 2D one.
+    if (!software) {
+      const probe = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1).getContext('webgl2', attributes)
+                                                          : null;
+      if (probe === null || rendersInSoftware(probe)) return null;
+      probe.getExtension('WEBGL_lose_context')?.loseContext();
+    }
+    const gl = canvas.getContext('webgl2', attributes);
     return gl === null ? null : new GpuDrawer(canvas, gl);
   }
 
@@ -158,6 +170,15 @@ export function readGpuFrame(run, at) {
     frame[name] = view.getInt32(fields[name], true);
   for (const name of ['memory', 'colours', 'text', 'font']) frame[name] = view.getUint32(fields[name], true);
   return frame;
+}
+
+// A renderer that is the processor itself: SwiftShader (Chromium's, where it has
+// no GPU), Mesa's llvmpipe and softpipe. Where the browser does not name its
+// renderer, it is taken as a GPU.
+function rendersInSoftware(gl) {
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const renderer = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+  return /swiftshader|llvmpipe|softpipe|software/i.test(renderer);
 }
 
 function link(gl, vertexSource, fragmentSource) {

@@ -10,8 +10,8 @@ export class ProgramLink {
   // `page` hears of the run's console (onOutput), its end (onEnd), a fault
   // (onFault), its intro's first showing (onIntro), the keyboard's keys (onKeys).
   // `worker` false, or a browser without OffscreenCanvas in workers, keeps the
-  // station on this thread; `gpu` false keeps it to the composer.
-  constructor(canvas, page, {worker = true, gpu = true} = {}) {
+  // station on this thread; `gpu` is the station's (station.js).
+  constructor(canvas, page, {worker = true, gpu = 'on'} = {}) {
     this.page = page;
     this.runId = 0;
     this.state = {runId: 0, ended: false, status: null, waitingFor: null, resumes: 0, framesDrawn: 0,
@@ -84,12 +84,14 @@ export class ProgramLink {
     return started;
   }
 
+  // Keys carry the time they were given, on the clock the page and the worker
+  // share, for the page's own timing of their way to the program.
   key(key, down) {
-    this.send({type: 'key', key, down});
+    this.send({type: 'key', key, down, at: performance.timeOrigin + performance.now()});
   }
 
   tap(key) {
-    this.send({type: 'tap', key});
+    this.send({type: 'tap', key, at: performance.timeOrigin + performance.now()});
   }
 
   tapUp(key) {

@@ -24,10 +24,12 @@ const nextFrame = typeof requestAnimationFrame === 'function' ? callback => requ
 
 export class Station {
   // `canvas` is the monitor's (the page's own, or its OffscreenCanvas); `gpu`
-  // false keeps to the composer.
-  constructor(canvas, post, {gpu = true} = {}) {
+  // 'off' keeps to the composer, 'software' takes a software renderer too, else
+  // the GPU draws where there is a real one.
+  constructor(canvas, post, {gpu = 'on'} = {}) {
     this.post = post;
-    this.drawer = (gpu && GpuDrawer.on(canvas)) || new CanvasDrawer(canvas);
+    this.drawer = (gpu !== 'off' && GpuDrawer.on(canvas, {software: gpu === 'software'})) ||
+                  new CanvasDrawer(canvas);
     this.module = null;
     this.run = null;
     this.runId = 0;
@@ -40,6 +42,10 @@ export class Station {
     this.drawings = 0;  // pictures put on the canvas
     this.busy = 0;      // ms spent composing and drawing them, for the page's figures
     this.watchers = [];  // the page's test waiting for the canvas to change
+    // The page's own timing, in ms: a key from its event on the page to the
+    // keyboard's port, a frame from the program's end of it to its picture drawn.
+    this.timings = {keys: [], frames: []};
+    this.frameSeenAt = null;
     this.forget();
   }
 
@@ -58,8 +64,14 @@ export class Station {
         this.layout = {width: message.width, height: message.height};
         this.requestDraw();
         break;
-      case 'key': this.key(message.key, message.down); break;
-      case 'tap': this.tap(message.key); break;
+      case 'key':
+        this.key(message.key, message.down);
+        this.timed('keys', message.at);
+        break;
+      case 'tap':
+        this.tap(message.key);
+        this.timed('keys', message.at);
+        break;
       case 'tap-up': this.tapUp(message.key); break;
       case 'hidden':
         this.hidden = message.hidden;
@@ -131,6 +143,14 @@ export class Station {
     };
   }
 
+  // A time from `at` (ms on the clock pages and workers share) to now.
+  timed(kind, at) {
+    if (typeof at !== 'number') return;
+    const list = this.timings[kind];
+    list.push(performance.timeOrigin + performance.now() - at);
+    if (list.length > 1000) list.shift();
+  }
+
   // ---- Keys -----------------------------------------------------------------------
 
   key(key, down) {
@@ -177,15 +197,20 @@ export class Station {
 
   // ---- The monitor ------------------------------------------------------------------
 
-  // Drawn on the next animation frame once the program has changed what the
-  // monitor shows: in the zoom, once it finished a frame (the rest of what runs
-  // between two frames shows in the next one's picture). While it waits for a
-  // key, only when the cursor blinks, so that an idle page is idle.
+  // Drawn once the program has changed what the monitor shows: in the zoom, as
+  // soon as it finished a frame (the rest of what runs between two frames shows
+  // in the next one's picture; the program draws fewer frames a second than a
+  // screen shows); anything else on the next animation frame. While it waits for
+  // a key, only when the cursor blinks, so that an idle page is idle.
   changed(run) {
     if (run !== this.run || !run.exports) return;
     const frames = run.exports.vistador_frames_drawn();
-    if (run.ended || frames === 0 || frames !== this.shownFrames ||
-        run.exports.vistador_video_mode() !== run.interface.zoomMode)
+    const zoom = run.exports.vistador_video_mode() === run.interface.zoomMode;
+    if (frames !== this.shownFrames && this.frameSeenAt === null)
+      this.frameSeenAt = performance.timeOrigin + performance.now();
+    if (zoom && frames > 0 && frames !== this.shownFrames && !run.ended && !this.drawRequested)
+      this.draw(performance.now());
+    else if (run.ended || frames === 0 || frames !== this.shownFrames || !zoom)
       this.requestDraw();
   }
 
@@ -219,6 +244,10 @@ export class Station {
     this.busy += performance.now() - began;
     if (!drew) return;
     this.drawings++;
+    if (this.frameSeenAt !== null) {
+      this.timed('frames', this.frameSeenAt);
+      this.frameSeenAt = null;
+    }
     if (!this.introTold && run.exports.vistador_intro_written()) {
       this.introTold = true;
       this.post({type: 'intro', runId: this.runId});
@@ -244,6 +273,11 @@ export class Station {
       // After the drawings this animation frame brings: the state they leave.
       case 'next-frame': return new Promise(done => nextFrame(() => done(this.state())));
       case 'canvas': return this.drawer.read();
+      case 'timings': {
+        const timings = this.timings;
+        this.timings = {keys: [], frames: []};
+        return timings;
+      }
       case 'drawing': return this.drawingAt(...args);
       case 'canvas-change': return this.canvasChange(...args);
       case 'against-composer': return this.againstComposer(...args);
@@ -294,11 +328,12 @@ export class Station {
   }
 
   // The GPU's picture of the adapter's output as it is now against the module's
-  // composer's at each size [width, height]: the pixels that differ at each
-  // (null where this page draws with the composer itself).
+  // composer's at each size [width, height]: the bytes that differ at each (null
+  // where the browser gives no WebGL2 at all). Drawn on a canvas of its own,
+  // with a software renderer where that is what there is.
   againstComposer(sizes) {
-    if (this.drawer.kind !== 'gpu') return null;
-    const run = this.run, check = GpuDrawer.on(new OffscreenCanvas(1, 1));
+    const run = this.run, check = GpuDrawer.on(new OffscreenCanvas(1, 1), {software: true});
+    if (check === null) return null;
     const differing = [];
     for (const [width, height] of sizes) {
       run.exports.vistador_monitor_forget();

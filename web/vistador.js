@@ -71,7 +71,8 @@ const state = {
 
 const converter = new Converter(fetchBytes);
 // ?worker=off keeps the program on the page's thread, ?gpu=off keeps the picture
-// to the composer: the ways a browser without them goes.
+// to the composer: the ways a browser without them goes; ?gpu=software draws with
+// the GPU even where it is a software renderer (to measure what that costs).
 const asked = new URLSearchParams(location.search);
 // The canvas starts at the monitor's own size until the first drawing.
 elements.monitor.width = MONITOR_WIDTH;
@@ -89,7 +90,7 @@ const link = new ProgramLink(elements.monitor, {
     say(`The program stopped: ${error.message}`, true);
   },
   onIntro: introShown,
-}, {worker: asked.get('worker') !== 'off' && location.protocol !== 'file:', gpu: asked.get('gpu') !== 'off'});
+}, {worker: asked.get('worker') !== 'off' && location.protocol !== 'file:', gpu: asked.get('gpu') || 'on'});
 const monitor = new Monitor(elements.monitor, elements.pictureBox, () => state.scaling,
                             (width, height) => link.layout(width, height));
 const coarsePointer = window.matchMedia('(pointer: coarse)');
@@ -179,6 +180,8 @@ const hooks = {
   readDrawing: (width, height) => link.ask('drawing', width, height),
   canvasChange: milliseconds => link.ask('canvas-change', milliseconds),
   againstComposer: sizes => link.ask('against-composer', sizes),
+  // The page's own timing since the last ask: {keys, frames}, ms each (station.js).
+  timings: () => link.ask('timings'),
   // The pair on show, for its link: {name, vga, pal} (the files in base64).
   pairOnShow() {
     const base64 = bytes => btoa(String.fromCharCode(...bytes));

@@ -325,12 +325,11 @@ class PageTest(unittest.TestCase):
                                   'pixels': 'opaque'}, 'the drawing as the page read it')
 
     def test_the_gpu_draws_the_composers_picture(self):
-        # Where the page draws with the GPU, its picture of the intro's text screen
-        # and of a frame of the zoom is the module's composer's, byte for byte, at
-        # sizes sharp and filled, whole multiples and not.
-        drawer = self.state('drawer')
-        if drawer != 'gpu':
-            self.skipTest(f'this browser draws with the composer itself ({drawer})')
+        # The GPU's picture of the intro's text screen and of a frame of the zoom
+        # is the module's composer's, byte for byte, at sizes sharp and filled,
+        # whole multiples and not (a software renderer where there is no GPU).
+        if browser.evaluate('window.vistador.againstComposer([[4, 3]])') is None:
+            self.skipTest('this browser gives a page no WebGL2')
         sizes = [[640, 480], [1280, 960], [1920, 1440], [1376, 1032], [564, 423], [333, 250]]
         self.assertEqual(browser.evaluate(f'window.vistador.againstComposer({sizes})'), [0] * len(sizes),
                          'bytes of the GPU\'s text screen that are not the composer\'s, at each size')
