@@ -45,6 +45,10 @@ void main() {
 }`;
 
 export class GpuDrawer {
+  // Why the last on() gave no drawer: 'none' (no WebGL2), 'software' (a
+  // software renderer), or null.
+  static refused = null;
+
   // A drawer on `canvas`, or null where the browser gives no WebGL2. Unless
   // `software` is true, a GPU that is the processor in disguise (a software
   // renderer, which the browser calls a major performance caveat) is none: it
@@ -57,10 +61,14 @@ export class GpuDrawer {
     if (!software) {
       const probe = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1).getContext('webgl2', attributes)
                                                           : null;
-      if (probe === null || rendersInSoftware(probe)) return null;
+      if (probe === null || rendersInSoftware(probe)) {
+        GpuDrawer.refused = probe === null ? 'none' : 'software';
+        return null;
+      }
       probe.getExtension('WEBGL_lose_context')?.loseContext();
     }
     const gl = canvas.getContext('webgl2', attributes);
+    GpuDrawer.refused = gl === null ? 'none' : null;
     return gl === null ? null : new GpuDrawer(canvas, gl);
   }
 

@@ -8,7 +8,8 @@ import {Station} from './station.js';
 
 export class ProgramLink {
   // `page` hears of the run's console (onOutput), its end (onEnd), a fault
-  // (onFault), its intro's first showing (onIntro), the keyboard's keys (onKeys).
+  // (onFault), its intro's first showing (onIntro), the keyboard's keys (onKeys),
+  // and that the GPU is a software renderer (onSoftwareGpu).
   // `worker` false, or a browser without OffscreenCanvas in workers, keeps the
   // station on this thread; `gpu` is the station's (station.js).
   constructor(canvas, page, {worker = true, gpu = 'on'} = {}) {
@@ -32,6 +33,7 @@ export class ProgramLink {
     } else {
       this.station = new Station(canvas, message => this.receive(message), {gpu});
       this.state.drawer = this.station.drawer.kind;
+      if (this.station.softwareGpu) queueMicrotask(() => page.onSoftwareGpu());
     }
   }
 
@@ -46,7 +48,10 @@ export class ProgramLink {
   receive(message) {
     if (message.state && message.state.runId === this.runId) this.state = message.state;
     switch (message.type) {
-      case 'ready': this.state.drawer = message.drawer; break;
+      case 'ready':
+        this.state.drawer = message.drawer;
+        if (message.softwareGpu) this.page.onSoftwareGpu();
+        break;
       case 'keys': this.page.onKeys(message.codes); break;
       case 'started': {
         const resolve = this.starting.get(message.runId);

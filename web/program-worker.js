@@ -11,7 +11,7 @@ self.addEventListener('message', event => {
   if (message.type === 'canvas') {
     station = new Station(message.canvas, (reply, transfer = []) => self.postMessage(reply, transfer),
                           {gpu: message.gpu});
-    self.postMessage({type: 'ready', drawer: station.drawer.kind});
+    self.postMessage({type: 'ready', drawer: station.drawer.kind, softwareGpu: station.softwareGpu});
     return;
   }
   if (station !== null) station.handle(message);

@@ -30,6 +30,8 @@ export class Station {
     this.post = post;
     this.drawer = (gpu !== 'off' && GpuDrawer.on(canvas, {software: gpu === 'software'})) ||
                   new CanvasDrawer(canvas);
+    // The GPU a software renderer: worth remembering, as finding out takes long.
+    this.softwareGpu = gpu !== 'off' && GpuDrawer.refused === 'software';
     this.module = null;
     this.run = null;
     this.runId = 0;

@@ -74,6 +74,17 @@ const converter = new Converter(fetchBytes);
 // to the composer: the ways a browser without them goes; ?gpu=software draws with
 // the GPU even where it is a software renderer (to measure what that costs).
 const asked = new URLSearchParams(location.search);
+// Where the GPU turned out to be a software renderer, the page does not ask again
+// for a week: asking costs the load a WebGL context's start.
+const SOFTWARE_GPU = 'vistador.software-gpu';
+const WEEK_MS = 7 * 24 * 3600 * 1000;
+function softwareGpuKnown() {
+  try {
+    return Date.now() - Number(localStorage.getItem(SOFTWARE_GPU) || 0) < WEEK_MS;
+  } catch (error) {
+    return false;  // site data blocked: nothing remembered
+  }
+}
 // The canvas starts at the monitor's own size until the first drawing.
 elements.monitor.width = MONITOR_WIDTH;
 elements.monitor.height = MONITOR_HEIGHT;
@@ -90,7 +101,15 @@ const link = new ProgramLink(elements.monitor, {
     say(`The program stopped: ${error.message}`, true);
   },
   onIntro: introShown,
-}, {worker: asked.get('worker') !== 'off' && location.protocol !== 'file:', gpu: asked.get('gpu') || 'on'});
+  onSoftwareGpu() {
+    try {
+      localStorage.setItem(SOFTWARE_GPU, String(Date.now()));
+    } catch (error) {
+      // site data blocked: asked again next time
+    }
+  },
+}, {worker: asked.get('worker') !== 'off' && location.protocol !== 'file:',
+    gpu: asked.get('gpu') || (softwareGpuKnown() ? 'off' : 'on')});
 const monitor = new Monitor(elements.monitor, elements.pictureBox, () => state.scaling,
                             (width, height) => link.layout(width, height));
 const coarsePointer = window.matchMedia('(pointer: coarse)');
