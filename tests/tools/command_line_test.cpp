@@ -35,7 +35,8 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
   struct Case {
     std::vector<std::string> arguments;  // after the sample's base name; "@" the folder
     std::set<std::string> written;
-    std::string says;  // the last line on standard error; "" for none at all
+    std::string says;    // the last line on standard error; "" for none at all
+    bool copied = true;  // the program's text on standard output
   };
   const Case cases[] = {
       // The spellings of before.
@@ -53,8 +54,10 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
       {{"--frame=2", "--out=@/p"}, {"p-2.png"}, "wrote @/p-2.png"},
       {{"-o", "@/p", "--frame", "2", "-f"}, {"p-2.png"}, "wrote @/p-2.png"},
       {{"-o@/p", "--frame", "2"}, {"p-2.png"}, "wrote @/p-2.png"},
-      {{"-qfo", "@/p", "--frame=2"}, {"p-2.png"}, ""},
-      {{"--fra", "2", "--ou", "@/p", "--quiet"}, {"p-2.png"}, ""},
+      {{"-qfo", "@/p", "--frame=2"}, {"p-2.png"}, "", false},
+      {{"--fra", "2", "--ou", "@/p", "--quiet"}, {"p-2.png"}, "", false},
+      // Quiet, but the program's text kept for a script that reads it.
+      {{"-q", "--console", "--frame=2", "-o@/p"}, {"p-2.png"}, ""},
       {{"-j2", "--gif=@/z.gif", "--from=0", "--to=1"}, {"z.gif"}, "wrote @/z.gif: 2 frames"},
       // Frame numbers as wide as the widest frame's; a folder; a pattern.
       {{"--out", "@/p", "--frame", "9", "--frame", "10", "--frame", "100"},
@@ -79,9 +82,9 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
     for (const std::string& word : placed(c.arguments, dir)) arguments.push_back(word);
     tools::Run outcome = tools::run(VISTADOR_RECORD_PATH, arguments);
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
-    // Standard output is the program's, byte for byte; the tool's lines go to
-    // standard error.
-    EXPECT_EQ(outcome.output, programOutput);
+    // Standard output is the program's, byte for byte, or nothing on a quiet run;
+    // the tool's lines go to standard error.
+    EXPECT_EQ(outcome.output, c.copied ? programOutput : "");
     EXPECT_EQ(tools::listing(dir.path()), c.written);
     if (c.says.empty()) {
       EXPECT_EQ(outcome.errors, "");

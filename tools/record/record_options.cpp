@@ -55,7 +55,10 @@ constexpr const char* kHelp =
     "                        play it)\n"
     "  -f, --force           replace files that are there already\n"
     "  -j, --jobs=N          the GIF's and the clip's threads (default: every core)\n"
-    "  -q, --quiet           no progress bar, no line of what was written\n"
+    "  -q, --quiet           nothing on standard output or error but errors: no\n"
+    "                        copy of the program's text, no progress bar, no line\n"
+    "                        of what was written\n"
+    "      --console         the program's text on standard output even with -q\n"
     "  -h, --help            this text\n"
     "      --version         the version\n"
     "\n";
@@ -63,8 +66,9 @@ constexpr const char* kHelp =
 // The help's last lines, each status by its name.
 std::string helpStatuses() {
   return host::formatted(
-      "The program's output passes through to standard output; the tool's own lines go\n"
-      "to standard error. Exit status: the program's, or %d when frames asked for were\n"
+      "The program's text passes through to standard output, byte for byte (unless\n"
+      "-q); the tool's own lines go to standard error. Exit status: the program's, or %d when "
+      "frames asked for were\n"
       "not drawn, %d a bad command line, %d a program that stopped drawing, %d no\n"
       "memory for the run, %d a file not written, %d output lost.\n",
       kNotAllDrawn, host::kBadCommandLine, host::kProgramHung, host::kOutOfResources,
@@ -145,6 +149,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
     kForce,
     kJobs,
     kQuiet,
+    kConsole,
     kHelpOption,
     kVersion
   };
@@ -154,7 +159,8 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
       {"gif", '\0', true},       {"scale", '\0', true},       {"aspect", '\0', false},
       {"video", '\0', true},     {"video-scale", '\0', true}, {"crf", '\0', true},
       {"lossless", '\0', false}, {"force", 'f', false},       {"jobs", 'j', true},
-      {"quiet", 'q', false},     {"help", 'h', false},        {"version", '\0', false}};
+      {"quiet", 'q', false},     {"console", '\0', false},    {"help", 'h', false},
+      {"version", '\0', false}};
   std::vector<tool::CommandWord> words;
   const std::string problem = tool::readCommandLine(argc, argv, kOptions, words);
 
@@ -225,6 +231,9 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
         break;
       case kQuiet:
         o.quiet = true;
+        break;
+      case kConsole:
+        o.console = true;
         break;
       case kHelpOption:
         return tool::answerHelp(kRecordSynopsis, kHelp + helpStatuses());

@@ -25,6 +25,7 @@ struct RecordOptions {
   std::string videoPath;  // --video FILE, with the clip's --video-scale, --crf, --lossless
   ClipSettings clip;
   bool indexedPng = false, force = false, quiet = false;
+  bool console = false;  // --console: the program's text even with --quiet
   FrameSize size;
   unsigned jobs = 1;
 
@@ -32,6 +33,8 @@ struct RecordOptions {
   bool inRange(uint32_t frame) const {
     return ranged && frame >= from && frame <= to && (frame - from) % step == 0;
   }
+  // Whether the program's text goes on to standard output.
+  bool copiesConsole() const { return !quiet || console; }
   // The frames the run exports, as the progress bar counts them.
   uint64_t framesExported() const {
     return ranged ? (uint64_t{to} - from) / step + 1 : frames.size();
