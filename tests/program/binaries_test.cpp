@@ -92,8 +92,8 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
 
 TEST(Binaries, RecordedFramesAreThePicturesOnShow) {
   test::TempDir dir;
-  Outcome outcome = runBinary(VISTADOR_RECORD_PATH,
-                              {kSample, "--frame", "200", "--frame", "1", "--out", dir.file("f")});
+  Outcome outcome = runBinary(VISTADOR_RECORD_PATH, {kSample, "--frame", "200", "--frame", "1",
+                                                     "--out", dir.file("f"), "--scan-lines"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.output,
             test::crlf(test::introLines(kSample)) + "Vistador v1.0:Program terminated\r\n");

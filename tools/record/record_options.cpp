@@ -30,10 +30,11 @@ constexpr const char* kHelp =
     "pictures, one animated GIF or a video clip. BASE names BASE.vga and BASE.pal;\n"
     "after --, every word is the program's own argument, even one that starts with -.\n"
     "Frame N is the picture on show right after the program's N-th frame (0: right\n"
-    "after the zoom starts). The PNG files and the GIF are 320 x 400 unless told:\n"
-    "every scan line the adapter sends (each of the zoom's 100 rows is four), which\n"
-    "looks stretched on a screen of square pixels; --aspect gives the 4:3 picture a\n"
-    "monitor shows.\n"
+    "after the zoom starts). Every picture is the 4:3 one a monitor shows, 320 x 240\n"
+    "times --scale (the clip 640 x 480 times --video-scale), one size being one\n"
+    "picture in every output; --scan-lines gives the PNG files and the GIF every\n"
+    "scan line the adapter sends instead, 320 x 400 times --scale (each of the\n"
+    "zoom's 100 rows is four), which looks stretched on a screen of square pixels.\n"
     "\n"
     "      --frame=N         frame N (again for more frames)\n"
     "      --from=N --to=M   frames N to M, for --out, --gif and --video\n"
@@ -44,8 +45,10 @@ constexpr const char* kHelp =
     "                        number instead (shot%04d.png)\n"
     "      --png             the PNG files indexed, the colour registers as palette\n"
     "      --gif=FILE        frames N..M as one looping GIF at 35 frames a second\n"
-    "      --scale=K         each pixel K x K (1..8), in the PNG files and the GIF\n"
-    "      --aspect          the 4:3 picture, 320 x 240 times K\n"
+    "      --scale=K         the PNG files and the GIF K times as large (1..8)\n"
+    "      --scan-lines      the PNG files and the GIF at 320 x 400 times K, every\n"
+    "                        scan line\n"
+    "      --aspect          the 4:3 picture, 320 x 240 times K (the default)\n"
     "      --video=FILE      frames N..M as a video clip at 35 frames a second: .mp4\n"
     "                        (H.264) or .webm (VP9), 640 x 480 times --video-scale\n"
     "      --video-scale=K   the clip's scale, 1..4 (default 1)\n"
@@ -142,6 +145,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
     kGif,
     kScale,
     kAspect,
+    kScanLines,
     kVideo,
     kVideoScale,
     kCrf,
@@ -154,13 +158,13 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
     kVersion
   };
   static const std::vector<tool::OptionSpec> kOptions = {
-      {"frame", '\0', true},     {"from", '\0', true},        {"to", '\0', true},
-      {"step", '\0', true},      {"out", 'o', true},          {"png", '\0', false},
-      {"gif", '\0', true},       {"scale", '\0', true},       {"aspect", '\0', false},
-      {"video", '\0', true},     {"video-scale", '\0', true}, {"crf", '\0', true},
-      {"lossless", '\0', false}, {"force", 'f', false},       {"jobs", 'j', true},
-      {"quiet", 'q', false},     {"console", '\0', false},    {"help", 'h', false},
-      {"version", '\0', false}};
+      {"frame", '\0', true},       {"from", '\0', true},      {"to", '\0', true},
+      {"step", '\0', true},        {"out", 'o', true},        {"png", '\0', false},
+      {"gif", '\0', true},         {"scale", '\0', true},     {"aspect", '\0', false},
+      {"scan-lines", '\0', false}, {"video", '\0', true},     {"video-scale", '\0', true},
+      {"crf", '\0', true},         {"lossless", '\0', false}, {"force", 'f', false},
+      {"jobs", 'j', true},         {"quiet", 'q', false},     {"console", '\0', false},
+      {"help", 'h', false},        {"version", '\0', false}};
   std::vector<tool::CommandWord> words;
   const std::string problem = tool::readCommandLine(argc, argv, kOptions, words);
 
@@ -224,7 +228,8 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
         if (haveClipOption == nullptr) haveClipOption = "--lossless";
         break;
       case kAspect:
-        o.size.fourByThree = true;
+      case kScanLines:
+        o.size.fourByThree = word.option == kAspect;
         break;
       case kForce:
         o.force = true;

@@ -25,8 +25,8 @@ struct RecordOptions {
   std::string videoPath;  // --video FILE, with the clip's --video-scale, --crf, --lossless
   ClipSettings clip;
   bool indexedPng = false, force = false, quiet = false;
-  bool console = false;  // --console: the program's text even with --quiet
-  FrameSize size;
+  bool console = false;     // --console: the program's text even with --quiet
+  FrameSize size{1, true};  // the 4:3 picture unless --scan-lines
   unsigned jobs = 1;
 
   // Frame `frame` belongs to the range, at its step.
