@@ -72,6 +72,14 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
       {{"--out", "@/shot%04d.png", "--frame", "7"}, {"shot0007.png"}, "wrote @/shot0007.png"},
       {{"--out", "@/%d%%.png", "--frame", "7"}, {"7%.png"}, "wrote @/7%.png"},
       {{"--out", "@/100%", "--frame", "7"}, {"100%-7.png"}, "wrote @/100%-7.png"},
+      // A duration: 35 frames a second, rounded, from the zoom's first frame or
+      // from --from.
+      {{"--seconds", "0.1", "-o", "@/s"},
+       {"s-1.png", "s-2.png", "s-3.png", "s-4.png"},
+       "wrote 4 pictures, @/s-1.png ... @/s-4.png"},
+      {{"--from=10", "--seconds=.05", "-o", "@/s"},
+       {"s-10.png", "s-11.png"},
+       "wrote 2 pictures, @/s-10.png ... @/s-11.png"},
   };
   const std::string programOutput =
       test::crlf(test::introLines(kSample)) + "Vistador v1.0:Program terminated\r\n";
@@ -129,6 +137,15 @@ TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
       {VISTADOR_RECORD_PATH,
        {kSample, "--frame", "1", "-o", "@/p%d-%d.png"},
        "not a pattern of one %d or %0Nd (N from 1 to 10, %% for a %) for --out: @/p%d-%d.png"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--seconds", "0", "-o", "@/p"},
+       "not a number of seconds from 1/35 on (10, 2.5): 0"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--seconds", "1", "--to", "9", "-o", "@/p"},
+       "--seconds and --to do not go together"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--from", "3", "--gif", "@/z.gif"},
+       "--from needs --to M or --seconds S"},
       {VISTADOR_CONVERT_PATH, {kPhoto, "@/a", "--dither"}, "--dither needs a value"},
       {VISTADOR_CONVERT_PATH, {kPhoto, "@/a", "-o", "@/b"}, "too many names: BASE is --out's"},
   };

@@ -302,13 +302,13 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
   };
   const Case cases[] = {
       {"gif without frames", {"--gif", "@/a.gif"}, 64, "--gif needs --from N --to M"},
-      {"from alone", {"--gif", "@/a.gif", "--from", "5"}, 64, "--from and --to go together"},
+      {"from alone", {"--gif", "@/a.gif", "--from", "5"}, 64, "--from needs --to M or --seconds S"},
       {"backwards", {"--gif", "@/a.gif", "--from", "9", "--to", "3"}, 64, "must not be after"},
       {"scale 0", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--scale", "0"}, 64, "scale"},
       {"scale 9", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--scale", "9"}, 64, "scale"},
       {"step 0", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--step", "0"}, 64, "step"},
       {"png alone", {"--png", "--frame", "1"}, 64, "needs --out"},
-      {"range alone", {"--from", "1", "--to", "2"}, 64, "need --gif FILE, --video FILE or --out"},
+      {"range alone", {"--from", "1", "--to", "2"}, 64, "needs --gif FILE, --video FILE or --out"},
       {"video without frames", {"--video", "@/a.mp4"}, 64, "--video needs --from N --to M"},
       {"video of no kind", {"--video", "@/a.avi", "--from", "1", "--to", "2"}, 64, "a.avi"},
       {"crf alone",
@@ -742,6 +742,41 @@ TEST(ClipExport, OneSizeIsOnePictureInEveryOutput) {
   }
 }
 
+// The top-level boxes of an MP4 file, in their order.
+std::vector<std::string> topLevelBoxes(const std::string& path) {
+  const std::string bytes = tools::contents(path);
+  std::vector<std::string> boxes;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    const auto byte = [&](size_t i) {
+      return static_cast<uint64_t>(static_cast<uint8_t>(bytes[i]));
+    };
+    const uint64_t size = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    boxes.push_back(bytes.substr(at + 4, 4));
+    if (size < 8) break;
+    at += size;
+  }
+  return boxes;
+}
+
+TEST(ClipExport, TheSameFramesMakeTheSameBytesOnAnyNumberOfJobs) {
+  // H.264 and VP9 encode frames on threads whose number would change the file;
+  // the clip is the same however many jobs or cores the run has.
+  for (const char* name : {"zoom.mp4", "zoom.webm"}) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    std::string first;
+    for (const char* jobs : {"1", "3", "16"}) {
+      SCOPED_TRACE(jobs);
+      const std::string path = dir.file(std::string(jobs) + name);
+      tools::Run outcome =
+          record({kSample, "--video", path, "--from", "1", "--to", "35", "-j", jobs, "-q"});
+      ASSERT_EQ(outcome.status, 0) << outcome.errors;
+      if (first.empty()) first = tools::contents(path);
+      EXPECT_TRUE(tools::contents(path) == first);
+    }
+  }
+}
+
 TEST(ClipExport, ClipsAreTaggedAndCloseToTheFramesDrawn) {
   struct Case {
     std::vector<std::string> options;
@@ -770,6 +805,14 @@ TEST(ClipExport, ClipsAreTaggedAndCloseToTheFramesDrawn) {
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
     const DecodedClip clip = decodeClip(dir.file(c.name));
     EXPECT_EQ(clip.codec, std::string(c.name).ends_with("mp4") ? "h264" : "vp9");
+    // An MP4's index comes first, so that a browser plays it as it arrives.
+    if (std::string(c.name).ends_with("mp4")) {
+      const std::vector<std::string> boxes = topLevelBoxes(dir.file(c.name));
+      ASSERT_GE(boxes.size(), 3u);
+      EXPECT_EQ(boxes[0], "ftyp");
+      EXPECT_EQ(boxes[1], "moov");
+      EXPECT_EQ(boxes.back(), "mdat");
+    }
     EXPECT_EQ(clip.width, 640 * c.scale);
     EXPECT_EQ(clip.height, 480 * c.scale);
     EXPECT_EQ(clip.format, AV_PIX_FMT_YUV420P);

@@ -38,6 +38,8 @@ constexpr const char* kHelp =
     "\n"
     "      --frame=N         frame N (again for more frames)\n"
     "      --from=N --to=M   frames N to M, for --out, --gif and --video\n"
+    "      --seconds=S       S seconds of frames from N on (from frame 1 without\n"
+    "                        --from): 35 S frames, in place of --to (2.5 is 88)\n"
     "      --step=K          every K-th frame from N on, each shown K frames long\n"
     "  -o, --out=PREFIX      each frame as PREFIX-N.png, N zero-padded to the widest\n"
     "                        frame's digits; a folder (ending in /) gets\n"
@@ -50,14 +52,17 @@ constexpr const char* kHelp =
     "                        scan line\n"
     "      --aspect          the 4:3 picture, 320 x 240 times K (the default)\n"
     "      --video=FILE      frames N..M as a video clip at 35 frames a second: .mp4\n"
-    "                        (H.264) or .webm (VP9), 640 x 480 times --video-scale\n"
+    "                        (H.264, its index first so that it plays as it comes)\n"
+    "                        or .webm (VP9), 640 x 480 times --video-scale\n"
     "      --video-scale=K   the clip's scale, 1..4 (default 1)\n"
     "      --crf=N           the clip's quality, lower is better and larger: H.264\n"
     "                        0..51 (default 23), VP9 0..63 (default 31)\n"
     "      --lossless        the clip with every pixel exact, as RGB (fewer players\n"
     "                        play it)\n"
     "  -f, --force           replace files that are there already\n"
-    "  -j, --jobs=N          the GIF's and the clip's threads (default: every core)\n"
+    "  -j, --jobs=N          the GIF's and a VP9 clip's threads (default: every core);\n"
+    "                        H.264 is always encoded on 4 threads, VP9 on 2 at least,\n"
+    "                        so that a clip's bytes are the same on every machine\n"
     "  -q, --quiet           nothing on standard output or error but errors: no\n"
     "                        copy of the program's text, no progress bar, no line\n"
     "                        of what was written\n"
@@ -79,6 +84,25 @@ std::string helpStatuses() {
 }
 
 int usage(const std::string& problem) { return tool::usageError(problem.c_str(), kRecordSynopsis); }
+
+// A duration in seconds, "10" or "2.5", as the count of frames it lasts at 35
+// frames a second, rounded: at least 1, at most `limit`.
+bool parseSeconds(const std::string& word, uint32_t limit, uint32_t& frames) {
+  const size_t point = word.find('.');
+  const std::string whole = word.substr(0, point);
+  const std::string part = point == std::string::npos ? "" : word.substr(point + 1);
+  if ((whole.empty() && part.empty()) || whole.size() > 9 || part.size() > 9 ||
+      (whole + part).find_first_not_of("0123456789") != std::string::npos ||
+      (point != std::string::npos && part.empty()))
+    return false;
+  // In billionths of a second, exactly.
+  uint64_t nanos = std::stoull(whole.empty() ? "0" : whole) * 1'000'000'000;
+  if (!part.empty()) nanos += std::stoull(part + std::string(9 - part.size(), '0'));
+  const uint64_t count = (nanos * 35 + 500'000'000) / 1'000'000'000;
+  if (count == 0 || count > limit) return false;
+  frames = static_cast<uint32_t>(count);
+  return true;
+}
 
 bool parseNumber(const std::string& word, uint32_t limit, uint32_t& number) {
   const char* text = word.c_str();
@@ -109,17 +133,20 @@ int checkClip(const RecordOptions& o, const char* clipOption) {
 }
 
 // The options that only make sense together.
-int checkCombinations(const RecordOptions& o, bool haveFrom, bool haveTo,
+int checkCombinations(const RecordOptions& o, bool haveFrom, bool haveTo, bool haveSeconds,
                       const char* haveClipOption) {
-  if (haveFrom != haveTo) return usage("--from and --to go together");
+  if (haveSeconds && haveTo) return usage("--seconds and --to do not go together");
+  if (haveTo && !haveFrom) return usage("--to needs --from N");
+  if (haveFrom && !haveTo && !haveSeconds) return usage("--from needs --to M or --seconds S");
   if (o.ranged && o.from > o.to) return usage("--from must not be after --to");
-  if (o.step != 1 && !o.ranged) return usage("--step needs --from N --to M");
-  if (!o.gifPath.empty() && !o.ranged) return usage("--gif needs --from N --to M");
-  if (!o.videoPath.empty() && !o.ranged) return usage("--video needs --from N --to M");
+  if (o.step != 1 && !o.ranged) return usage("--step needs --from N --to M or --seconds S");
+  if (!o.gifPath.empty() && !o.ranged) return usage("--gif needs --from N --to M or --seconds S");
+  if (!o.videoPath.empty() && !o.ranged)
+    return usage("--video needs --from N --to M or --seconds S");
   if (!o.frames.empty() && o.out.empty()) return usage("--frame needs --out PREFIX");
   if (o.indexedPng && o.out.empty()) return usage("--png needs --out PREFIX");
   if (o.ranged && o.out.empty() && o.gifPath.empty() && o.videoPath.empty())
-    return usage("--from and --to need --gif FILE, --video FILE or --out PREFIX");
+    return usage("a range of frames needs --gif FILE, --video FILE or --out PREFIX");
   return checkClip(o, haveClipOption);
 }
 
@@ -140,6 +167,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
     kFrom,
     kTo,
     kStep,
+    kSeconds,
     kOut,
     kPng,
     kGif,
@@ -158,19 +186,20 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
     kVersion
   };
   static const std::vector<tool::OptionSpec> kOptions = {
-      {"frame", '\0', true},       {"from", '\0', true},      {"to", '\0', true},
-      {"step", '\0', true},        {"out", 'o', true},        {"png", '\0', false},
-      {"gif", '\0', true},         {"scale", '\0', true},     {"aspect", '\0', false},
-      {"scan-lines", '\0', false}, {"video", '\0', true},     {"video-scale", '\0', true},
-      {"crf", '\0', true},         {"lossless", '\0', false}, {"force", 'f', false},
-      {"jobs", 'j', true},         {"quiet", 'q', false},     {"console", '\0', false},
-      {"help", 'h', false},        {"version", '\0', false}};
+      {"frame", '\0', true},       {"from", '\0', true},        {"to", '\0', true},
+      {"step", '\0', true},        {"seconds", '\0', true},     {"out", 'o', true},
+      {"png", '\0', false},        {"gif", '\0', true},         {"scale", '\0', true},
+      {"aspect", '\0', false},     {"scan-lines", '\0', false}, {"video", '\0', true},
+      {"video-scale", '\0', true}, {"crf", '\0', true},         {"lossless", '\0', false},
+      {"force", 'f', false},       {"jobs", 'j', true},         {"quiet", 'q', false},
+      {"console", '\0', false},    {"help", 'h', false},        {"version", '\0', false}};
   std::vector<tool::CommandWord> words;
   const std::string problem = tool::readCommandLine(argc, argv, kOptions, words);
 
   o.jobs = availableCores();
   uint32_t scale = 1, jobs = o.jobs, clipScale = 1, quality = 0;
-  bool haveFrom = false, haveTo = false;
+  bool haveFrom = false, haveTo = false, haveSeconds = false;
+  uint32_t secondsFrames = 0;
   const char* haveClipOption = nullptr;  // the first of the clip's options given
   for (const tool::CommandWord& word : words) {
     const std::string& value = word.value;
@@ -211,6 +240,11 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
         if (!parseNumber(value, kMaxFrame, o.step) || o.step == 0)
           return usage("not a step of 1 or more: " + tool::shownName(value));
         break;
+      case kSeconds:
+        if (!parseSeconds(value, kMaxFrame, secondsFrames))
+          return usage("not a number of seconds from 1/35 on (10, 2.5): " + tool::shownName(value));
+        haveSeconds = true;
+        break;
       case kFrame:
       case kFrom:
       case kTo:
@@ -249,11 +283,18 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
   if (!problem.empty()) return usage(problem);
   o.size.scale = static_cast<int>(scale);
   o.jobs = jobs;
-  o.ranged = haveFrom || haveTo;
+  o.ranged = haveFrom || haveTo || haveSeconds;
+  // S seconds from N (the zoom's first frame, 1, unless told): 35 S frames.
+  if (haveSeconds) {
+    if (!haveFrom) o.from = 1;
+    if (uint64_t{o.from} + secondsFrames - 1 > kMaxFrame)
+      return usage("--seconds goes past frame " + std::to_string(kMaxFrame));
+    if (!haveTo) o.to = o.from + secondsFrames - 1;
+  }
   o.clip.scale = static_cast<int>(clipScale);
   o.clip.frameTicks = static_cast<int>(o.step);
   o.clip.threads = jobs;
-  if (int status = checkCombinations(o, haveFrom, haveTo, haveClipOption); status >= 0)
+  if (int status = checkCombinations(o, haveFrom, haveTo, haveSeconds, haveClipOption); status >= 0)
     return status;
   std::string patternProblem;
   if (!o.out.empty() && !o.pngNames.read(o.out, widestPngFrame(o), patternProblem))
