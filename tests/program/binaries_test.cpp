@@ -37,7 +37,7 @@ TEST(Binaries, VistadorPathsFromATerminal) {
   // With standard output closed the first line fails: invalid handle.
   EXPECT_EQ(runBinary(VISTADOR_PATH, {}, true).status, 6);
   // ...also when files are opened before it, which must not take descriptor 1.
-  EXPECT_EQ(runBinary(VISTADOR_RECORD_PATH, {kSample}, true).status, 6);
+  EXPECT_EQ(runBinary(VISTADOR_RECORD_PATH, {"--text-only", kSample}, true).status, 6);
 }
 
 TEST(Binaries, RecorderRunsTheFatalPathsWithTheProgramsBytes) {
@@ -81,7 +81,7 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
     test::Launch launch;
-    launch.command = {VISTADOR_RECORD_PATH, c.base};
+    launch.command = {VISTADOR_RECORD_PATH, "--text-only", c.base};
     launch.standardError = dir.file("errors");
     Outcome outcome = test::runToEnd(launch);
     EXPECT_EQ(outcome.status, 0);

@@ -106,7 +106,7 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
 TEST(CommandLineSpellings, TheProgramsOwnArgumentsComeAfterTheEndOfOptions) {
   test::TempDir dir;
   // "-name" after "--" is the program's base name, which it looks for as ever.
-  tools::Run dash = tools::run(VISTADOR_RECORD_PATH, {"--", "-name"});
+  tools::Run dash = tools::run(VISTADOR_RECORD_PATH, {"--text-only", "--", "-name"});
   EXPECT_EQ(dash.status, 0) << dash.errors;
   EXPECT_NE(dash.output.find("-name.vga"), std::string::npos) << dash.output;
   EXPECT_EQ(dash.errors, "");
@@ -146,6 +146,28 @@ TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
       {VISTADOR_RECORD_PATH,
        {kSample, "--from", "3", "--gif", "@/z.gif"},
        "--from needs --to M or --seconds S"},
+      // Nothing to save: the program alone is asked for by name.
+      {VISTADOR_RECORD_PATH,
+       {kSample},
+       "nothing to save: give --frame N or --from N --to M (or --seconds S) with --out PREFIX, "
+       "--gif FILE or --video FILE; --text-only runs the program alone"},
+      {VISTADOR_RECORD_PATH,
+       {"--fo", "3", kSample},
+       "nothing to save: give --frame N or --from N --to M (or --seconds S) with --out PREFIX, "
+       "--gif FILE or --video FILE; --text-only runs the program alone; the program would be "
+       "given 3 " +
+           kSample},
+      {VISTADOR_RECORD_PATH,
+       {"--", "--frame", "3", kSample},
+       "nothing to save: give --frame N or --from N --to M (or --seconds S) with --out PREFIX, "
+       "--gif FILE or --video FILE; --text-only runs the program alone; the program would be "
+       "given --frame 3 " +
+           kSample +
+           "; --frame came after --, where every word is the program's: the options "
+           "come before it"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--text-only", "--gif", "@/z.gif", "--from=1", "--to=2"},
+       "--text-only saves nothing: not with --out, --gif or --video"},
       {VISTADOR_CONVERT_PATH, {kPhoto, "@/a", "--dither"}, "--dither needs a value"},
       {VISTADOR_CONVERT_PATH, {kPhoto, "@/a", "-o", "@/b"}, "too many names: BASE is --out's"},
   };

@@ -652,8 +652,9 @@ TEST(CommandLines, TheRecorderFailsWhenTheFramesWereNotAllDrawn) {
   EXPECT_NE(missing.output.find("File Not Found!"), std::string::npos);
   EXPECT_NE(missing.errors.find("frame 1 was not drawn"), std::string::npos) << missing.errors;
   EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{});
-  // With no frame asked for, nothing was missed: the status is the program's.
-  tools::Run unasked = tools::run(VISTADOR_RECORD_PATH, {dir.file("none")});
+  // With no frame asked for (the program alone), nothing was missed: the status
+  // is the program's.
+  tools::Run unasked = tools::run(VISTADOR_RECORD_PATH, {"--text-only", dir.file("none")});
   EXPECT_EQ(unasked.status, 0) << unasked.errors;
   EXPECT_NE(unasked.output.find("File Not Found!"), std::string::npos);
   EXPECT_EQ(unasked.errors, "");

@@ -53,8 +53,7 @@ void ProgressBar::advance() {
   const int filled = static_cast<int>(done_ * kWidth / total_);
   const int percent = static_cast<int>(done_ * 100 / total_);
   const Clock::time_point now = Clock::now();
-  if (percent == percent_ && filled == filled_ && now - drawn_ < kRedraw && done_ != total_)
-    return;
+  if (percent == percent_ && filled == filled_ && now - drawn_ < kRedraw && done_ != total_) return;
   percent_ = percent;
   filled_ = filled;
   drawn_ = now;

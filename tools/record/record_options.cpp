@@ -67,6 +67,9 @@ constexpr const char* kHelp =
     "                        copy of the program's text, no progress bar, no line\n"
     "                        of what was written\n"
     "      --console         the program's text on standard output even with -q\n"
+    "      --text-only       the program alone, nothing saved: its text on standard\n"
+    "                        output and its status (a run with nothing to save is\n"
+    "                        refused otherwise)\n"
     "  -h, --help            this text\n"
     "      --version         the version\n"
     "\n";
@@ -150,6 +153,39 @@ int checkCombinations(const RecordOptions& o, bool haveFrom, bool haveTo, bool h
   return checkClip(o, haveClipOption);
 }
 
+// A run saves something, or says it saves nothing: a run that would only run
+// the program is a mistake more often than not (a misspelt option, the outputs
+// after --), which is told with what the program was given.
+int checkSomethingSaved(const RecordOptions& o, const std::vector<tool::OptionSpec>& options) {
+  const bool saves = !o.out.empty() || !o.gifPath.empty() || !o.videoPath.empty();
+  if (o.textOnly && saves)
+    return usage("--text-only saves nothing: not with --out, --gif or --video");
+  if (saves || o.textOnly || !o.frames.empty() || o.ranged) return -1;
+  std::string problem =
+      "nothing to save: give --frame N or --from N --to M (or --seconds S) with --out PREFIX, "
+      "--gif FILE or --video FILE; --text-only runs the program alone";
+  if (o.arguments.size() > 1) {
+    problem += "; the program would be given";
+    for (const std::string& argument : o.arguments) problem += " " + tool::shownName(argument);
+  }
+  for (const std::string& argument : o.arguments) {
+    if (argument.size() < 2 || argument[0] != '-') continue;
+    const std::string name = argument.substr(0, argument.find('='));
+    const bool isOption =
+        std::any_of(options.begin(), options.end(), [&](const tool::OptionSpec& option) {
+          return (name.size() > 2 && name[1] == '-' &&
+                  std::string("--").append(option.name).compare(0, name.size(), name) == 0) ||
+                 (name.size() == 2 && option.letter != '\0' && name[1] == option.letter);
+        });
+    if (isOption) {
+      problem += "; " + tool::shownName(argument) +
+                 " came after --, where every word is the program's: the options come before it";
+      break;
+    }
+  }
+  return usage(problem);
+}
+
 // The highest frame written as a PNG file, whose digits every frame's name has.
 uint32_t widestPngFrame(const RecordOptions& o) {
   uint32_t widest = o.frames.empty() ? 0 : *o.frames.rbegin();
@@ -182,6 +218,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
     kJobs,
     kQuiet,
     kConsole,
+    kTextOnly,
     kHelpOption,
     kVersion
   };
@@ -192,7 +229,8 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
       {"aspect", '\0', false},     {"scan-lines", '\0', false}, {"video", '\0', true},
       {"video-scale", '\0', true}, {"crf", '\0', true},         {"lossless", '\0', false},
       {"force", 'f', false},       {"jobs", 'j', true},         {"quiet", 'q', false},
-      {"console", '\0', false},    {"help", 'h', false},        {"version", '\0', false}};
+      {"console", '\0', false},    {"text-only", '\0', false},  {"help", 'h', false},
+      {"version", '\0', false}};
   std::vector<tool::CommandWord> words;
   const std::string problem = tool::readCommandLine(argc, argv, kOptions, words);
 
@@ -274,6 +312,9 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
       case kConsole:
         o.console = true;
         break;
+      case kTextOnly:
+        o.textOnly = true;
+        break;
       case kHelpOption:
         return tool::answerHelp(kRecordSynopsis, kHelp + helpStatuses());
       case kVersion:
@@ -296,6 +337,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
   o.clip.threads = jobs;
   if (int status = checkCombinations(o, haveFrom, haveTo, haveSeconds, haveClipOption); status >= 0)
     return status;
+  if (int status = checkSomethingSaved(o, kOptions); status >= 0) return status;
   std::string patternProblem;
   if (!o.out.empty() && !o.pngNames.read(o.out, widestPngFrame(o), patternProblem))
     return usage(patternProblem);

@@ -26,6 +26,7 @@ struct RecordOptions {
   ClipSettings clip;
   bool indexedPng = false, force = false, quiet = false;
   bool console = false;     // --console: the program's text even with --quiet
+  bool textOnly = false;    // --text-only: the program alone, nothing saved
   FrameSize size{1, true};  // the 4:3 picture unless --scan-lines
   unsigned jobs = 1;
 
