@@ -32,7 +32,8 @@ constexpr const char* kHelp =
     "                          seams\n"
     "      --dither=MODE       floyd-steinberg spreads each pixel's colour error to\n"
     "                          its neighbours; none (the default): the nearest colour\n"
-    "      --preview=FILE.png  also the picture as the VGA shows it, twice the size\n"
+    "      --preview=FILE.png  also the picture as the VGA shows it, twice the size;\n"
+    "                          - writes it to standard output\n"
     "  -f, --force             replace an existing BASE.vga, BASE.pal and preview\n"
     "  -q, --quiet             no line of what was written\n"
     "  -h, --help              this text\n"
@@ -126,6 +127,9 @@ int runConverter(int argc, char** argv) {
   if (endsWith(base, ".vga") || endsWith(base, ".pal")) base.resize(base.size() - 4);
   if (base.empty() || base.back() == '/')
     return usage("BASE must name a file: " + tool::shownName(names[1]));
+  if (tool::isStandardOutput(base))
+    return usage("BASE cannot be - (standard output): it names two files, BASE.vga and "
+                 "BASE.pal (./- for files called -.vga and -.pal)");
   // Two outputs of the run are never one file.
   for (const char* end : {".vga", ".pal"})
     if (!preview.empty() && tool::sameEntry(preview, base + end))

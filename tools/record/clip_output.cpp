@@ -60,8 +60,8 @@ int ClipOutput::write(void* opaque, const uint8_t* bytes, int count) {
         ::pwrite(file.descriptor(), bytes, inside, static_cast<off_t>(self->position_));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      self->failure_ =
-          "cannot write " + file.target() + ": " + std::strerror(n == 0 ? ENOSPC : errno);
+      self->failure_ = "cannot write " + tool::outputName(file.target()) + ": " +
+                       std::strerror(n == 0 ? ENOSPC : errno);
       return AVERROR(EIO);
     }
     bytes += n;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "tools/common/output_file.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/target_names.h"
 
@@ -31,6 +32,13 @@ bool namesAFolder(const std::string& out) {
 
 bool FrameNames::read(const std::string& out, uint32_t widestFrame, std::string& problem) {
   width_ = digitsOf(widestFrame);
+  // Standard output: the one picture, under the name the output files know it by.
+  if (tool::isStandardOutput(out)) {
+    spelt_ = out;
+    lead_ = tail_ = "";
+    standardOutput_ = true;
+    return true;
+  }
   if (namesAFolder(out)) {
     folder_ = out;
     spelt_ = out.back() == '/' ? out : out + "/";
@@ -92,9 +100,12 @@ std::string FrameNames::leaf(uint32_t frame) const {
   return lead_ + number + tail_;
 }
 
-std::string FrameNames::path(uint32_t frame) const { return spelt_ + leaf(frame); }
+std::string FrameNames::path(uint32_t frame) const {
+  return standardOutput_ ? spelt_ : spelt_ + leaf(frame);
+}
 
 std::optional<uint32_t> FrameNames::frameOf(const std::string& name) const {
+  if (standardOutput_) return std::nullopt;
   if (name.size() <= lead_.size() + tail_.size() || name.compare(0, lead_.size(), lead_) != 0 ||
       name.compare(name.size() - tail_.size(), tail_.size(), tail_) != 0)
     return std::nullopt;

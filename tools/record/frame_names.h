@@ -21,6 +21,8 @@ class FrameNames {
   std::string path(uint32_t frame) const;
   // The folder of every frame's file.
   const std::string& folder() const { return folder_; }
+  // "-": the one frame's picture goes to standard output.
+  bool standardOutput() const { return standardOutput_; }
   // The frame whose file is called `leaf` in that folder, if any.
   std::optional<uint32_t> frameOf(const std::string& leaf) const;
 
@@ -31,6 +33,7 @@ class FrameNames {
   // tail_.
   std::string folder_ = ".", spelt_, lead_, tail_;
   size_t width_ = 1;
+  bool standardOutput_ = false;
 };
 
 }  // namespace record

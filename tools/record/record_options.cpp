@@ -122,9 +122,12 @@ bool parseNumber(const std::string& word, uint32_t limit, uint32_t& number) {
 int checkClip(const RecordOptions& o, const char* clipOption) {
   if (o.videoPath.empty())
     return clipOption == nullptr ? -1 : usage(std::string(clipOption) + " needs --video FILE");
+  if (o.videoPath == "-")
+    return usage("--video takes a file's name, whose ending says the kind of clip: not -");
   const ClipFormat format = clipFormatOf(o.videoPath);
   if (format == ClipFormat::Unknown)
-    return usage("not a .mp4, .m4v, .mov or .webm name for --video: " + o.videoPath);
+    return usage("not a .mp4, .m4v, .mov or .webm name for --video: " +
+                 tool::shownName(o.videoPath));
   if (o.clip.lossless && o.clip.quality != ClipSettings::kCodecQuality)
     return usage("--crf and --lossless do not go together");
   const uint32_t most = format == ClipFormat::Mp4 ? kMaxH264Quality : kMaxVp9Quality;
@@ -148,6 +151,12 @@ int checkCombinations(const RecordOptions& o, bool haveFrom, bool haveTo, bool h
     return usage("--video needs --from N --to M or --seconds S");
   if (!o.frames.empty() && o.out.empty()) return usage("--frame needs --out PREFIX");
   if (o.indexedPng && o.out.empty()) return usage("--png needs --out PREFIX");
+  if (o.out == "-" && o.framesExported() != 1)
+    return usage(
+        "--out - writes one picture to standard output: ask for one frame, or give a "
+        "name (./- for a file called -)");
+  if (o.console && o.writesStandardOutput())
+    return usage("--console: standard output holds the picture asked for");
   if (o.ranged && o.out.empty() && o.gifPath.empty() && o.videoPath.empty())
     return usage("a range of frames needs --gif FILE, --video FILE or --out PREFIX");
   return checkClip(o, haveClipOption);

@@ -35,7 +35,9 @@ struct RecordOptions {
     return ranged && frame >= from && frame <= to && (frame - from) % step == 0;
   }
   // Whether the program's text goes on to standard output.
-  bool copiesConsole() const { return !quiet || console; }
+  bool copiesConsole() const { return (!quiet || console) && !writesStandardOutput(); }
+  // An output goes to standard output ("-"), which then holds nothing else.
+  bool writesStandardOutput() const { return out == "-" || gifPath == "-" || videoPath == "-"; }
   // The frames the run exports, as the progress bar counts them.
   uint64_t framesExported() const {
     return ranged ? (uint64_t{to} - from) / step + 1 : frames.size();

@@ -19,6 +19,7 @@ bool wanted(const RecordOptions& o, uint32_t frame) {
 // Every wanted frame's PNG name that something already takes, each checked;
 // the lowest frame's refusal is the one told.
 bool checkFrameNames(const RecordOptions& o, std::string& error) {
+  if (o.pngNames.standardOutput()) return tool::checkTarget("-", o.force, error);
   DIR* folder = ::opendir(o.pngNames.folder().c_str());
   if (folder == nullptr) {
     // A folder that may be written but not read: each name looked at in turn.
@@ -53,6 +54,10 @@ uint32_t firstWanted(const RecordOptions& o) {
 }  // namespace
 
 bool outputsShareAName(const RecordOptions& o, std::string& problem) {
+  if ((o.out == "-") + (o.gifPath == "-") + (o.videoPath == "-") > 1) {
+    problem = "two outputs cannot both be - (standard output)";
+    return true;
+  }
   if (!o.gifPath.empty() && !o.videoPath.empty() && tool::sameEntry(o.gifPath, o.videoPath)) {
     problem = "--gif and --video are one file: " + tool::shownName(o.gifPath);
     return true;

@@ -96,9 +96,10 @@ bool VideoClip::failed(const std::string& what, int code, std::string& error) {
   if (encoder_ != nullptr && !encoder_->output.failure().empty())
     error = encoder_->output.failure();
   else if (code >= 0)
-    error = "cannot write " + path_ + ": " + what;
+    error = "cannot write " + tool::outputName(path_) + ": " + what;
   else
-    error = "cannot write " + path_ + ": " + (what.empty() ? "" : what + ": ") + libavError(code);
+    error = "cannot write " + tool::outputName(path_) + ": " + (what.empty() ? "" : what + ": ") +
+            libavError(code);
   abandon();
   return false;
 }
@@ -223,7 +224,7 @@ bool VideoClip::open(const std::string& path, const ClipSettings& settings, std:
 
 bool VideoClip::add(const FramePicture& frame, std::string& error) {
   if (encoder_ == nullptr) {
-    error = "cannot write " + path_ + ": not open";
+    error = "cannot write " + tool::outputName(path_) + ": not open";
     return false;
   }
   Encoder& e = *encoder_;
@@ -278,11 +279,11 @@ bool VideoClip::encode(bool last, std::string& error) {
 
 bool VideoClip::finish(bool replace, std::string& error) {
   if (encoder_ == nullptr) {
-    error = "cannot write " + path_ + ": not open";
+    error = "cannot write " + tool::outputName(path_) + ": not open";
     return false;
   }
   if (frames_ == 0) {
-    error = path_ + " not written: no frames";
+    error = tool::outputName(path_) + " not written: no frames";
     abandon();
     return false;
   }
