@@ -71,7 +71,21 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
        "wrote 2 pictures, @/frame-09.png ... @/frame-10.png"},
       {{"--out", "@/shot%04d.png", "--frame", "7"}, {"shot0007.png"}, "wrote @/shot0007.png"},
       {{"--out", "@/%d%%.png", "--frame", "7"}, {"7%.png"}, "wrote @/7%.png"},
-      {{"--out", "@/100%", "--frame", "7"}, {"100%-7.png"}, "wrote @/100%-7.png"},
+      {{"--out", "@/100%%", "--frame", "7"}, {"100%-7.png"}, "wrote @/100%-7.png"},
+      // Every '%' as printf reads it: the frame's number in decimal, however
+      // spelt, and %% for a '%'.
+      {{"--out", "@/j%i.png", "--frame", "7"}, {"j7.png"}, "wrote @/j7.png"},
+      {{"--out", "@/k%u.png", "--frame", "7"}, {"k7.png"}, "wrote @/k7.png"},
+      {{"--out", "@/l%ld.png", "--frame", "7"}, {"l7.png"}, "wrote @/l7.png"},
+      {{"--out", "@/m%1d.png", "--frame", "17"}, {"m17.png"}, "wrote @/m17.png"},
+      {{"--out", "@/n%0010d.png", "--frame", "7"}, {"n0000000007.png"}, "wrote @/n0000000007.png"},
+      {{"--out", "@/o%%d", "--frame", "7"}, {"o%d-7.png"}, "wrote @/o%d-7.png"},
+      // A name ending in .png: itself for one frame, as ImageMagick writes one;
+      // the prefix before .png for more.
+      {{"--out", "@/shot.png", "--frame", "3"}, {"shot.png"}, "wrote @/shot.png"},
+      {{"--out", "@/shot.PNG", "--from", "3", "--to", "4"},
+       {"shot-3.png", "shot-4.png"},
+       "wrote 2 pictures, @/shot-3.png ... @/shot-4.png"},
       // A duration: 35 frames a second, rounded, from the zoom's first frame or
       // from --from.
       {{"--seconds", "0.1", "-o", "@/s"},
@@ -117,6 +131,9 @@ TEST(CommandLineSpellings, TheProgramsOwnArgumentsComeAfterTheEndOfOptions) {
 }
 
 TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
+  const std::string kPattern =
+      "; a pattern holds one %d (or %i, %u), zero-padded as %04d (up to 10 digits), and %% for "
+      "each %";
   struct Case {
     const char* program;
     std::vector<std::string> arguments;
@@ -131,12 +148,44 @@ TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
        "ambiguous option --fr: --frame, --from"},
       {VISTADOR_RECORD_PATH, {kSample, "-z"}, "unknown option -z"},
       {VISTADOR_RECORD_PATH, {kSample, "--frame", "1", "-o"}, "--out needs a value"},
+      // A '%' that is not the frame's number, nor %%.
       {VISTADOR_RECORD_PATH,
        {kSample, "--frame", "1", "-o", "@/p%4d.png"},
-       "not a pattern of one %d or %0Nd (N from 1 to 10, %% for a %) for --out: @/p%4d.png"},
+       "not a name for --out: @/p%4d.png: %4d pads with spaces (%04d pads with zeros)" + kPattern},
       {VISTADOR_RECORD_PATH,
        {kSample, "--frame", "1", "-o", "@/p%d-%d.png"},
-       "not a pattern of one %d or %0Nd (N from 1 to 10, %% for a %) for --out: @/p%d-%d.png"},
+       "not a name for --out: @/p%d-%d.png: more than one number" + kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%-5d.png"},
+       "not a name for --out: @/p%-5d.png: %-5d has the flag -, which a frame's number does not "
+       "take" +
+           kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%*d.png"},
+       "not a name for --out: @/p%*d.png: %*d takes its width from printf's arguments" + kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%s.png"},
+       "not a name for --out: @/p%s.png: %s is not a frame's number in decimal" + kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%n"},
+       "not a name for --out: @/p%n: %n is not a frame's number in decimal" + kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/100%"},
+       "not a name for --out: @/100%: a % at the end" + kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%011d"},
+       "not a name for --out: @/p%011d: %011d pads to more than 10 digits" + kPattern},
+      // An output named for another kind than it is.
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/shot.jpg"},
+       "--out writes PNG pictures: @/shot.jpg is the name of a JPEG picture"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--gif", "@/zoom.png", "--from=1", "--to=2"},
+       "--gif writes a GIF: @/zoom.png is the name of a PNG picture"},
+      {VISTADOR_CONVERT_PATH,
+       {kPhoto, "@/a", "--preview", "@/a.jpg"},
+       "--preview writes PNG pictures: @/a.jpg is the name of a JPEG picture; give it a .png "
+       "name"},
       {VISTADOR_RECORD_PATH,
        {kSample, "--seconds", "0", "-o", "@/p"},
        "not a number of seconds from 1/35 on (10, 2.5): 0"},

@@ -389,8 +389,8 @@ TEST(OutputNames, TwoOutputsOfOneRunAreNeverOneFile) {
        "--preview @/./out.pal is also the palette @/out.pal"},
       {"the GIF as a frame's picture",
        VISTADOR_RECORD_PATH,
-       {kSample, "--gif", "@/a-2.png", "--out", "@/a", "--from", "0", "--to", "3", "--force"},
-       "--gif @/a-2.png is also the picture of frame 2 (--out @/a)"},
+       {kSample, "--gif", "@/a2", "--out", "@/a%d", "--from", "0", "--to", "3", "--force"},
+       "--gif @/a2 is also the picture of frame 2 (--out @/a%d)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include "shells/host/exit_statuses.h"
 #include "shells/host/formatted_text.h"
 #include "tools/common/command_line.h"
+#include "tools/common/named_kind.h"
 #include "tools/common/output_file.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/target_names.h"
@@ -128,8 +129,13 @@ int runConverter(int argc, char** argv) {
   if (base.empty() || base.back() == '/')
     return usage("BASE must name a file: " + tool::shownName(names[1]));
   if (tool::isStandardOutput(base))
-    return usage("BASE cannot be - (standard output): it names two files, BASE.vga and "
-                 "BASE.pal (./- for files called -.vga and -.pal)");
+    return usage(
+        "BASE cannot be - (standard output): it names two files, BASE.vga and "
+        "BASE.pal (./- for files called -.vga and -.pal)");
+  if (!preview.empty() && !tool::isStandardOutput(preview))
+    if (const std::string mismatch = tool::kindMismatch("--preview", "PNG", preview);
+        !mismatch.empty())
+      return usage(mismatch + "; give it a .png name");
   // Two outputs of the run are never one file.
   for (const char* end : {".vga", ".pal"})
     if (!preview.empty() && tool::sameEntry(preview, base + end))

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "shells/host/exit_statuses.h"
 #include "shells/host/formatted_text.h"
 #include "tools/common/command_line.h"
+#include "tools/common/named_kind.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 #include "tools/record/gif_file.h"
@@ -42,11 +44,14 @@ constexpr const char* kHelp =
     "                        --from): 35 S frames, in place of --to (2.5 is 88)\n"
     "      --step=K          every K-th frame from N on, each shown K frames long\n"
     "  -o, --out=PREFIX      each frame as PREFIX-N.png, N zero-padded to the widest\n"
-    "                        frame's digits; a folder (ending in /) gets\n"
+    "                        frame's digits (PREFIX.png: the same, or that name for\n"
+    "                        one frame alone); a folder (ending in /) gets\n"
     "                        FOLDER/frame-N.png; %d or %04d in the name is the frame\n"
-    "                        number instead (shot%04d.png)\n"
+    "                        number instead (shot%04d.png), %% a %; - standard output\n"
+    "                        for one frame\n"
     "      --png             the PNG files indexed, the colour registers as palette\n"
     "      --gif=FILE        frames N..M as one looping GIF at 35 frames a second\n"
+    "                        (- standard output)\n"
     "      --scale=K         the PNG files and the GIF K times as large (1..8)\n"
     "      --scan-lines      the PNG files and the GIF at 320 x 400 times K, every\n"
     "                        scan line\n"
@@ -151,7 +156,11 @@ int checkCombinations(const RecordOptions& o, bool haveFrom, bool haveTo, bool h
     return usage("--video needs --from N --to M or --seconds S");
   if (!o.frames.empty() && o.out.empty()) return usage("--frame needs --out PREFIX");
   if (o.indexedPng && o.out.empty()) return usage("--png needs --out PREFIX");
-  if (o.out == "-" && o.framesExported() != 1)
+  for (const auto& [option, kind, path] :
+       {std::tuple{"--gif", "GIF", &o.gifPath}, std::tuple{"--out", "PNG", &o.out}})
+    if (const std::string mismatch = tool::kindMismatch(option, kind, *path); !mismatch.empty())
+      return usage(mismatch);
+  if (o.out == "-" && !o.onlyPicture())
     return usage(
         "--out - writes one picture to standard output: ask for one frame, or give a "
         "name (./- for a file called -)");
@@ -348,7 +357,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
     return status;
   if (int status = checkSomethingSaved(o, kOptions); status >= 0) return status;
   std::string patternProblem;
-  if (!o.out.empty() && !o.pngNames.read(o.out, widestPngFrame(o), patternProblem))
+  if (!o.out.empty() && !o.pngNames.read(o.out, widestPngFrame(o), o.onlyPicture(), patternProblem))
     return usage(patternProblem);
   return -1;
 }

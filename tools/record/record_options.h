@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ struct RecordOptions {
   bool copiesConsole() const { return (!quiet || console) && !writesStandardOutput(); }
   // An output goes to standard output ("-"), which then holds nothing else.
   bool writesStandardOutput() const { return out == "-" || gifPath == "-" || videoPath == "-"; }
+  // The one frame written as a PNG file, when there is only one.
+  std::optional<uint32_t> onlyPicture() const {
+    if (!ranged) return frames.size() == 1 ? std::optional(*frames.begin()) : std::nullopt;
+    const bool alone =
+        from + step > to && (frames.empty() || (frames.size() == 1 && *frames.begin() == from));
+    return alone ? std::optional(from) : std::nullopt;
+  }
   // The frames the run exports, as the progress bar counts them.
   uint64_t framesExported() const {
     return ranged ? (uint64_t{to} - from) / step + 1 : frames.size();
