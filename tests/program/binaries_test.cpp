@@ -70,9 +70,13 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
     std::string base, output, errors;
   };
   const Case cases[] = {
+      // Its ending in capitals: the program adds small letters, so the files
+      // need other names before the base name reaches them.
       {typed, missing(typed),
        "vistador-record: hint: " + typed +
-           " is the palette file; the program adds .vga and .pal itself: type " +
+           " is the palette file; the program adds .vga and .pal itself, in small letters: "
+           "name the files " +
+           dir.file("typed.vga") + " and " + dir.file("typed.pal") + ", then type " +
            dir.file("typed") + "\n"},
       {found, test::crlf(test::introLines(found)) + "Vistador v1.0:Program terminated\r\n", ""},
       {dir.file("absent.vga"), missing(dir.file("absent.vga")), ""},

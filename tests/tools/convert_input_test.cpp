@@ -174,6 +174,14 @@ TEST(ConvertInput, ADamagedOrCutFileIsNeverAPicture) {
   cases.push_back({"PNG without its header first", "text.png",
                    png.substr(0, 8) + bigEndian(4) + "tEXtnope" + bigEndian(0) + png.substr(8),
                    "%: a damaged or cut-short PNG image"});
+  // Cut right after its header: the library's own reason, without the empty name
+  // it gives an image read from memory.
+  cases.push_back({"PNG cut after its header", "header.png", png.substr(0, 33),
+                   "%: a damaged or cut-short PNG image: insufficient image data\n"});
+  // Cut right after its header: the library's own reason, without the empty name
+  // it gives an image read from memory.
+  cases.push_back({"PNG cut after its header", "header.png", png.substr(0, 33),
+                   "%: a damaged or cut-short PNG image: insufficient image data\n"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir folder;
@@ -188,6 +196,7 @@ TEST(ConvertInput, ADamagedOrCutFileIsNeverAPicture) {
     std::string says = c.says;
     says.replace(says.find('%'), 1, path);
     EXPECT_EQ(outcome.errors.rfind("vistador-convert: " + says, 0), 0u) << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("`'"), std::string::npos) << outcome.errors;
     EXPECT_EQ(tools::listing(folder.path()), std::set<std::string>{c.name});
   }
 }

@@ -22,6 +22,8 @@ TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
   auto missing = [](const std::string& picture) {
     return "Error:\r\nImage file:" + picture + "\r\nFile Not Found!\r\n";
   };
+  const std::string shouting = dir.write("LOUD.VGA", test::patternPicture());
+  dir.write("LOUD.PAL", test::patternPalette());
   struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
@@ -36,7 +38,7 @@ TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
       {{kSample}, {staleX}, 1, "", noAnswer + "DISPLAY=:4242 "},
       {{kSample}, {staleWayland, "XDG_RUNTIME_DIR=" + dir.path()}, 1, "", noAnswer + staleWayland},
       {{kSample}, {staleX, staleWayland}, 1, "", noAnswer + "DISPLAY=:4242 "},
-      // The host build's own two options; anything else is the program's.
+      // The host build's own options alone; anything else is the program's.
       {{"--version"}, {}, 0, "vistador 1.0.0\n", ""},
       {{"--help"}, {}, 0, "Usage: vistador BASE\n", ""},
       {{"-h"}, {}, 0, "Usage: vistador BASE\n", ""},
@@ -89,6 +91,16 @@ TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
        missing(kSample + ".pal.vga"),
        "vistador: hint: " + kSample + ".pal is the palette file;"},
       {{"jupiter.vga"}, {}, 0, missing("jupiter.vga.vga"), ""},  // not here: no hint
+      // Its ending in capitals, where the program's small letters find nothing.
+      {{shouting},
+       {},
+       0,
+       missing(shouting + ".vga"),
+       "vistador: hint: " + shouting +
+           " is the picture file; the program adds .vga and .pal itself, in small letters: name "
+           "the files " +
+           dir.file("LOUD.vga") + " and " + dir.file("LOUD.pal") + ", then type " +
+           dir.file("LOUD") + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);

@@ -30,6 +30,12 @@ std::string keptChanging(const std::string& path) {
          ": what stands at the name kept changing while it was being replaced";
 }
 
+// The same, when what a race swapped in could not be put back: it is left at
+// the temporary name, which is said.
+std::string keptChanging(const std::string& path, const std::string& displaced) {
+  return keptChanging(path) + "; what was swapped in is left as " + tool::shownName(displaced);
+}
+
 // Whether `path` is the file seen as `file`.
 bool holds(const std::string& path, const struct stat& file) {
   struct stat now {};
@@ -130,7 +136,7 @@ Placed moveIntoPlace(const std::string& from, const std::string& target, bool re
   for (int look = 0; look < 4; ++look) {
     // After a swap put back, the temporary name must hold the run's file still.
     if (look > 0 && !holds(from, ours)) {
-      error = keptChanging(target);
+      error = keptChanging(target, from);
       return Placed::overtaken;
     }
     struct stat seen {};
@@ -174,7 +180,7 @@ Placed moveIntoPlace(const std::string& from, const std::string& target, bool re
       // under the temporary name, no longer the run's to remove.
       if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0 &&
           ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        error = keptChanging(target);
+        error = keptChanging(target, from);
         return Placed::overtaken;
       }
       continue;
@@ -191,8 +197,9 @@ Placed moveIntoPlace(const std::string& from, const std::string& target, bool re
     }
     return Placed::replaced;
   }
-  error = keptChanging(target);
-  return holds(from, ours) ? Placed::no : Placed::overtaken;
+  const bool ours_still = holds(from, ours);
+  error = ours_still ? keptChanging(target) : keptChanging(target, from);
+  return ours_still ? Placed::no : Placed::overtaken;
 }
 
 bool checkFolder(const std::string& path, std::string& error) {

@@ -157,6 +157,8 @@ int runConverter(int argc, char** argv) {
       break;
     case convert::ReadResult::unreadable:
       return fail(host::kCannotRead, error);
+    case convert::ReadResult::cannotCache:
+      return fail(host::kCannotWrite, error);
     case convert::ReadResult::notAnImage:
     case convert::ReadResult::tooLarge:
     case convert::ReadResult::notAccepted:
