@@ -129,6 +129,61 @@ TEST(WindowOptions, HintsSayHowToWriteTheCommand) {
   }
 }
 
+TEST(WindowOptions, TheWindowIsNeverLargerThanTheDisplaysUsableArea) {
+  struct Case {
+    Arguments arguments;  // the window's options
+    int usableWidth, usableHeight;
+    int width, height;
+    std::string note;
+  };
+  const Case cases[] = {
+      {{}, 1920, 1050, 1280, 960, ""},  // the default: twice where there is room
+      {{}, 1366, 738, 640, 480, ""},    // else once
+      {{}, 0, 0, 1280, 960, ""},        // no display's area known
+      {{"--scale=3"}, 2560, 1440, 1920, 1440, ""},
+      {{"--scale=3"},
+       1920,
+       1050,
+       1280,
+       960,
+       "vistador: --scale 3 (1920 x 1440) is larger than the display's usable 1920 x 1050: the "
+       "window is 1280 x 960, --scale 2\n"},
+      {{"--scale=2"},
+       800,
+       560,
+       640,
+       480,
+       "vistador: --scale 2 (1280 x 960) is larger than the display's usable 800 x 560: the "
+       "window is 640 x 480, --scale 1\n"},
+      {{"--scale=1"},
+       600,
+       420,
+       560,
+       420,
+       "vistador: --scale 1 (640 x 480) is larger than the display's usable 600 x 420: the window "
+       "is 560 x 420\n"},
+      {{"--size=3000x2000"},
+       1920,
+       1050,
+       1920,
+       1050,
+       "vistador: --size 3000x2000 is larger than the display's usable 1920 x 1050: the window is "
+       "1920 x 1050\n"},
+      {{"--size=1000x700"}, 1920, 1050, 1000, 700, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments) + " on " + std::to_string(c.usableWidth));
+    Arguments arguments = c.arguments;
+    arguments.push_back("--");
+    const WindowCommandLine line = splitCommandLine(arguments);
+    ASSERT_EQ(line.error, "");
+    const WindowSize size = windowSizeFor(line.options, c.usableWidth, c.usableHeight);
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
+    EXPECT_EQ(size.note, c.note);
+  }
+}
+
 TEST(WindowOptions, FullScreenFillsUnlessSharpIsAsked) {
   WindowOptions options;
   EXPECT_EQ(options.scalingFor(false), Scaling::kSharp);

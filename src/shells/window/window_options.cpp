@@ -163,3 +163,42 @@ std::string windowOptionHint(const WindowCommandLine& line) {
                         : "the window's " + name + "; its options end at --") +
          ": type " + command + "\n";
 }
+
+WindowSize windowSizeFor(const WindowOptions& options, int usableWidth, int usableHeight) {
+  const bool known = usableWidth > 0 && usableHeight > 0;
+  const std::string area =
+      known ? std::to_string(usableWidth) + " x " + std::to_string(usableHeight) : "";
+  WindowSize size;
+  if (options.width != 0) {
+    size.width =
+        known ? std::max(kLeastWidth, std::min(options.width, usableWidth)) : options.width;
+    size.height =
+        known ? std::max(kLeastHeight, std::min(options.height, usableHeight)) : options.height;
+    if (size.width != options.width || size.height != options.height)
+      size.note = "vistador: --size " + std::to_string(options.width) + "x" +
+                  std::to_string(options.height) + " is larger than the display's usable " + area +
+                  ": the window is " + std::to_string(size.width) + " x " +
+                  std::to_string(size.height) + "\n";
+    return size;
+  }
+  const int asked = options.scale != 0 ? options.scale : 2;
+  int scale = asked;
+  if (known)
+    scale = std::min({asked, usableWidth / frontend::kWidth, usableHeight / frontend::kHeight});
+  if (scale >= 1) {
+    size.width = scale * frontend::kWidth;
+    size.height = scale * frontend::kHeight;
+  } else {
+    // Smaller than 640 x 480: the largest 4:3 size it has room for.
+    size.width = std::max(kLeastWidth, std::min(usableWidth, usableHeight * 4 / 3));
+    size.height = size.width * 3 / 4;
+  }
+  if (options.scale != 0 && scale != asked)
+    size.note = "vistador: --scale " + std::to_string(asked) + " (" +
+                std::to_string(asked * frontend::kWidth) + " x " +
+                std::to_string(asked * frontend::kHeight) +
+                ") is larger than the display's usable " + area + ": the window is " +
+                std::to_string(size.width) + " x " + std::to_string(size.height) +
+                (scale >= 1 ? ", --scale " + std::to_string(scale) : std::string()) + "\n";
+  return size;
+}

@@ -25,6 +25,19 @@ struct WindowOptions {
   }
 };
 
+// The window's size on a display whose usable area (the screen less its panels)
+// is usableWidth x usableHeight (0 x 0: not known): the size asked for, never
+// larger than that area; a --scale that does not fit is the largest whole
+// multiple of 640 x 480 that does (or the largest 4:3 size below 640 x 480), a
+// --size each side cut to it. `note` says so, for standard error, when the size
+// asked for was not the one given; the default (twice 640 x 480 where there is
+// room, else once) is never said.
+struct WindowSize {
+  int width = 0, height = 0;
+  std::string note;
+};
+WindowSize windowSizeFor(const WindowOptions& options, int usableWidth, int usableHeight);
+
 struct WindowCommandLine {
   WindowOptions options;
   std::vector<std::string> programArguments;
