@@ -143,7 +143,8 @@ TEST(ConvertInput, ADamagedOrCutFileIsNeverAPicture) {
   };
   std::vector<Case> cases;
   // Every accepted kind, whole (converted) and cut to half (refused).
-  for (const char* format : {"PNG", "JPEG", "GIF", "BMP", "TIFF", "WEBP", "PPM", "PAM", "TGA"}) {
+  for (const char* format :
+       {"PNG", "JPEG", "GIF", "BMP", "TIFF", "WEBP", "HEIC", "AVIF", "PPM", "PAM", "TGA"}) {
     const std::string whole = madeImage(format);
     cases.push_back({std::string(format) + " whole", "whole", whole, ""});
     const std::string kind = format == std::string("WEBP")  ? "WebP"

@@ -23,8 +23,8 @@ constexpr tool::Synopsis kSynopsis = {.usage = "[OPTION]... IMAGE BASE",
 constexpr const char* kHelp =
     "Writes BASE.vga and BASE.pal, the 128 x 128 picture of IMAGE in at most 256\n"
     "colours the VGA can show, for vistador BASE. IMAGE is a PNG, JPEG, GIF, BMP,\n"
-    "TIFF, WebP, PNM or TGA file, known by its contents; - reads it from standard\n"
-    "input. BASE given as BASE.vga or BASE.pal means BASE.\n"
+    "TIFF, WebP, HEIC, AVIF, PNM or TGA file, known by its contents; - reads it from\n"
+    "standard input. BASE given as BASE.vga or BASE.pal means BASE.\n"
     "\n"
     "  -o, --out=BASE          the files' name, instead of the second name\n"
     "      --fit               the whole image, padded with black (default: its\n"
