@@ -161,6 +161,27 @@ TEST(ThreadLimit, ThreadsThatCannotStartAreNoCrash) {
   EXPECT_EQ(window.output, "");
 }
 
+TEST(MemoryLimit, TheGifsJobsAreAsManyAsTheMemoryHolds) {
+  if (tools::underSanitizer()) GTEST_SKIP() << "no address space limit under a sanitizer";
+  // 64 jobs of a 2560 x 3200 GIF would take 3 GB; 1.5 GB of address space holds
+  // fewer, which the run says and finishes with.
+  test::TempDir dir;
+  tools::Limits limits;
+  limits.addressSpace = uint64_t{1536} << 20;
+  const tools::Ended ended =
+      tools::runLimited(VISTADOR_RECORD_PATH,
+                        {kSample, "--gif", dir.file("z.gif"), "--scale", "8", "--scan-lines",
+                         "--from", "1", "--to", "150", "-j", "64"},
+                        limits);
+  EXPECT_TRUE(ended.exited(0)) << ended.waitStatus << ended.errors;
+  EXPECT_EQ(ended.errors.rfind("vistador-record: 64 jobs of 57 MB each (the GIF at 2560 x 3200) "
+                               "take more than half the ",
+                               0),
+            0u)
+      << ended.errors;
+  EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{"z.gif"});
+}
+
 TEST(MemoryLimit, VastInputsAndRangesTakeBoundedMemory) {
   if (tools::underSanitizer()) GTEST_SKIP() << "no address space limit under a sanitizer";
   test::TempDir dir;

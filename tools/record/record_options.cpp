@@ -12,6 +12,7 @@
 #include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 #include "tools/record/gif_file.h"
+#include "tools/record/job_memory.h"
 #include "tools/record/record_report.h"
 
 namespace record {
@@ -66,8 +67,10 @@ constexpr const char* kHelp =
     "                        play it)\n"
     "  -f, --force           replace files that are there already\n"
     "  -j, --jobs=N          the GIF's and a VP9 clip's threads (default: every core);\n"
-    "                        H.264 is always encoded on 4 threads, VP9 on 2 at least,\n"
-    "                        so that a clip's bytes are the same on every machine\n"
+    "                        the GIF's no more than half the free memory holds, at\n"
+    "                        about 6 bytes a pixel of its frames each; H.264 is always\n"
+    "                        encoded on 4 threads, VP9 on 2 at least, so that a clip's\n"
+    "                        bytes are the same on every machine\n"
     "  -q, --quiet           nothing on standard output or error but errors: no\n"
     "                        copy of the program's text, no progress bar, no line\n"
     "                        of what was written\n"
@@ -204,6 +207,22 @@ int checkSomethingSaved(const RecordOptions& o, const std::vector<tool::OptionSp
   return usage(problem);
 }
 
+// The GIF's jobs, as many as half the free memory holds: each compresses a
+// frame of its own. Fewer than asked for with -j is said, as xz says it.
+void boundJobsByMemory(RecordOptions& o, bool jobsGiven) {
+  const int width = o.size.width(), height = o.size.height();
+  const uint64_t perJob = gifJobBytes(width, height), memory = memoryForJobs();
+  const unsigned fitting = jobsWithin(o.jobs, perJob, memory);
+  if (fitting >= o.jobs) return;
+  if (jobsGiven && !o.quiet)
+    tool::printMessage(
+        "%u jobs of %llu MB each (the GIF at %d x %d) take more than half the %llu MB of "
+        "memory free: %u jobs\n",
+        o.jobs, static_cast<unsigned long long>(perJob / 1'000'000), width, height,
+        static_cast<unsigned long long>(memory / 1'000'000), fitting);
+  o.jobs = fitting;
+}
+
 // The highest frame written as a PNG file, whose digits every frame's name has.
 uint32_t widestPngFrame(const RecordOptions& o) {
   uint32_t widest = o.frames.empty() ? 0 : *o.frames.rbegin();
@@ -254,7 +273,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
 
   o.jobs = availableCores();
   uint32_t scale = 1, jobs = o.jobs, clipScale = 1, quality = 0;
-  bool haveFrom = false, haveTo = false, haveSeconds = false;
+  bool haveFrom = false, haveTo = false, haveSeconds = false, jobsGiven = false;
   uint32_t secondsFrames = 0;
   const char* haveClipOption = nullptr;  // the first of the clip's options given
   for (const tool::CommandWord& word : words) {
@@ -289,6 +308,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
           return usage("not a scale from 1 to 8: " + tool::shownName(value));
         break;
       case kJobs:
+        jobsGiven = true;
         if (!parseNumber(value, kMaxJobs, jobs) || jobs == 0)
           return usage("not a number of jobs from 1 to 256: " + tool::shownName(value));
         break;
@@ -356,6 +376,7 @@ int parseRecordOptions(int argc, char** argv, RecordOptions& o) {
   if (int status = checkCombinations(o, haveFrom, haveTo, haveSeconds, haveClipOption); status >= 0)
     return status;
   if (int status = checkSomethingSaved(o, kOptions); status >= 0) return status;
+  if (!o.gifPath.empty()) boundJobsByMemory(o, jobsGiven);
   std::string patternProblem;
   if (!o.out.empty() && !o.pngNames.read(o.out, widestPngFrame(o), o.onlyPicture(), patternProblem))
     return usage(patternProblem);
