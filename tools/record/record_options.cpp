@@ -66,11 +66,11 @@ constexpr const char* kHelp =
     "      --lossless        the clip with every pixel exact, as RGB (fewer players\n"
     "                        play it)\n"
     "  -f, --force           replace files that are there already\n"
-    "  -j, --jobs=N          the GIF's and a VP9 clip's threads (default: every core);\n"
-    "                        the GIF's no more than half the free memory holds, at\n"
-    "                        about 6 bytes a pixel of its frames each; H.264 is always\n"
-    "                        encoded on 4 threads, VP9 on 2 at least, so that a clip's\n"
-    "                        bytes are the same on every machine\n"
+    "  -j, --jobs=N          the GIF's and a VP9 clip's threads (default: every\n"
+    "                        core); the GIF's no more than half the free memory\n"
+    "                        holds, at about 6 bytes a pixel of its frames each;\n"
+    "                        H.264 is always encoded on 4 threads, VP9 on 2 at\n"
+    "                        least, so that a clip's bytes are the same everywhere\n"
     "  -q, --quiet           nothing on standard output or error but errors: no\n"
     "                        copy of the program's text, no progress bar, no line\n"
     "                        of what was written\n"
@@ -86,10 +86,10 @@ constexpr const char* kHelp =
 std::string helpStatuses() {
   return host::formatted(
       "The program's text passes through to standard output, byte for byte (unless\n"
-      "-q); the tool's own lines go to standard error. Exit status: the program's, or %d when "
-      "frames asked for were\n"
-      "not drawn, %d a bad command line, %d a program that stopped drawing, %d no\n"
-      "memory for the run, %d a file not written, %d output lost.\n",
+      "-q); the tool's own lines go to standard error. Exit status: the program's,\n"
+      "or %d when frames asked for were not drawn, %d a bad command line, %d a\n"
+      "program that stopped drawing, %d no memory for the run, %d a file not\n"
+      "written, %d output lost.\n",
       kNotAllDrawn, host::kBadCommandLine, host::kProgramHung, host::kOutOfResources,
       host::kCannotWrite, host::kOutputLost);
 }
