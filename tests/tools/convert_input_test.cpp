@@ -11,6 +11,10 @@
 
 #include "tests/tools/tool_runs.h"
 
+// The HEVC encoder that makes the HEIC fixture below keeps a block of its own
+// for good: its leak, not the converter's, which never encodes.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265\n"; }
+
 namespace {
 
 std::string bigEndian(uint32_t value) {
