@@ -6,8 +6,8 @@
 #               entry under PREFIX (default /usr/local), within DESTDIR when given;
 #               make install-strip the same with the programs stripped; make uninstall
 #               removes what the last install put in place (docs/install.md)
-# make run-dos  VISTADOR.COM on the sample picture (or BASE=...) in DOSBox, which closes
-#               when the program ends
+# make run-dos  VISTADOR.COM on the sample picture (or BASE=...) in DOSBox, which stays on
+#               the program's closing line until a key
 # make test     installs what is missing, builds, and runs every suite of tests (plainly,
 #               under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
 #               VISTADOR.COM in DOSBox, each fuzz target for a few seconds, the web page
@@ -96,7 +96,7 @@ bench-dos: dos
 	$(call configure,dos-tests) && $(call build,dos-tests) --target vistador-dos-bench
 	./build/dos-tests/vistador-dos-bench
 
-# From a scratch folder that goes when DOSBox closes, at the end of the program.
+# From a scratch folder that goes when DOSBox closes, at a key after the program's end.
 run-dos: dos
 	./scripts/run-dos.sh build/dos/VISTADOR.COM $(BASE)
 # ---- end of DOS ----

@@ -12,7 +12,7 @@ jobs=${2:-4}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 TIMEFORMAT='%R %U %S'
-for size in "" "--aspect" "--scale 2"; do
+for size in "--scan-lines" "--aspect" "--scan-lines --scale 2"; do
   for j in 1 "$jobs"; do
     cores=$(seq -s, 0 $((j - 1)))
     # shellcheck disable=SC2086

@@ -20,7 +20,7 @@ frames_of() {
     grep -v '^#' | cut -d, -f6
   gifsicle --info "$1" | grep -o 'delay [0-9.]*s'
 }
-for size in "" "--aspect" "--scale 2"; do
+for size in "--scan-lines" "--aspect" "--scan-lines --scale 2"; do
   # shellcheck disable=SC2086
   seconds=$({ time taskset -c "$cores" "$build/vistador-record" assets/jupiter \
     --gif "$work/zoom.gif" --from 1 --to 1000 --jobs "$jobs" --force $size >/dev/null 2>&1; } 2>&1)

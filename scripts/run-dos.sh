@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs VISTADOR.COM in DOSBox on a picture (the sample unless BASE is given), with
 # the shipped settings (dos/dosbox.conf), from a scratch folder of its own that
-# goes when DOSBox closes; DOSBox closes when the program ends.
+# goes when DOSBox closes. Once the program ends, DOSBox stays on its closing
+# line until a key is pressed. No sound: the program makes none.
 #
 #   scripts/run-dos.sh VISTADOR.COM [BASE]
 #
@@ -35,7 +36,11 @@ fi
 cp "$com" "$scratch/VISTADOR.COM"
 cp "$base.vga" "$scratch/$name.vga"
 cp "$base.pal" "$scratch/$name.pal"
-echo "Space starts the zoom, Esc ends it and closes DOSBox."
-# Not exec: the scratch folder goes once DOSBox has closed.
+echo "Space starts the zoom, Esc ends it; then any key closes DOSBox."
+# SDL opens its sound even with DOSBox's sound off, and on a machine without a
+# sound card ALSA says so in ten lines: no driver of SDL's, unless one is chosen.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# Not exec: the scratch folder goes once DOSBox has closed. PAUSE, its prompt
+# sent to NUL, keeps the program's closing line on the screen until a key.
 dosbox -conf "$repository/dos/dosbox.conf" -c "mount c \"$scratch\"" -c "c:" \
-  -c "vistador $name" -c "exit" >/dev/null
+  -c "vistador $name" -c "pause > nul" -c "exit" >/dev/null

@@ -143,6 +143,8 @@ class Window {
     if (std::regex_search(shell, h, std::regex("HEIGHT=(\\d+)"))) size.height = std::stoi(h[1]);
     return size;
   }
+  // The window's title, which DOSBox keeps naming the program that runs.
+  std::string title() const { return display_.xdotool({"getwindowname", id_}); }
   // Holds the key down long enough for the program's polling to see it.
   void press(const std::string& key) const {
     display_.xdotool({"keydown", key, "sleep", "0.2", "keyup", key});

@@ -46,8 +46,9 @@ TEST(DosBox, ShippedSettingsAreTheMeasuredMachine) {
 }
 
 // make run-dos: the sample in DOSBox from a scratch folder of its own, which is
-// gone once DOSBox has closed at the program's end.
-TEST(DosBox, RunDosClosesWithTheProgramAndLeavesNothing) {
+// gone once DOSBox has closed; after the program's end DOSBox stays on its
+// closing line until a key, and no sound is opened to complain about.
+TEST(DosBox, RunDosStaysOnTheClosingLineUntilAKeyAndLeavesNothing) {
   ASSERT_TRUE(exists(kCom)) << kCom << ": run make dos";
   test::VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -57,8 +58,8 @@ TEST(DosBox, RunDosClosesWithTheProgramAndLeavesNothing) {
   test::Launch launch;
   launch.command = {"sh", VISTADOR_SOURCE_DIR "/scripts/run-dos.sh", kCom};
   // Its own HOME, so that no user's DOSBox settings come in.
-  launch.addedEnvironment = {"DISPLAY=" + display.name(), "HOME=" + dir.path(), "TMPDIR=" + scratch,
-                             "SDL_AUDIODRIVER=dummy"};
+  launch.addedEnvironment = {"DISPLAY=" + display.name(), "HOME=" + dir.path(),
+                             "TMPDIR=" + scratch};
   launch.standardError = dir.file("errors");
   test::Child run(launch);
   Window window(display);
@@ -68,15 +69,24 @@ TEST(DosBox, RunDosClosesWithTheProgramAndLeavesNothing) {
     siginfo_t info{};
     return ::waitid(P_PID, run.pid(), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
   };
+  // DOSBox's title names the program running: VISTADOR, then its own shell.
+  auto programEnded = [&] { return window.title().find("Program:   DOSBOX") != std::string::npos; };
   // Space once the program waits for it, then Esc in the zoom; a key before the
   // program's hook is in reaches nobody.
-  for (int attempt = 0; attempt < 20 && !ended(); ++attempt) {
+  for (int attempt = 0; attempt < 20 && !programEnded(); ++attempt) {
     window.press("space");
     std::this_thread::sleep_for(1s);
     window.press("Escape");
     std::this_thread::sleep_for(1s);
   }
+  ASSERT_TRUE(programEnded()) << window.title();
+  // The closing line stays until a key.
+  std::this_thread::sleep_for(2s);
+  EXPECT_FALSE(ended()) << "DOSBox closed at the program's end";
+  window.press("space");
   EXPECT_EQ(run.wait(30s), 0) << readFile(dir.file("errors"));
+  EXPECT_EQ(readFile(dir.file("errors")).find("ALSA"), std::string::npos)
+      << readFile(dir.file("errors"));
   EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "the scratch folder is left";
 }
 

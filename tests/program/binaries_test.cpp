@@ -37,7 +37,7 @@ TEST(Binaries, VistadorPathsFromATerminal) {
   // With standard output closed the first line fails: invalid handle.
   EXPECT_EQ(runBinary(VISTADOR_PATH, {}, true).status, 6);
   // ...also when files are opened before it, which must not take descriptor 1.
-  EXPECT_EQ(runBinary(VISTADOR_RECORD_PATH, {kSample}, true).status, 6);
+  EXPECT_EQ(runBinary(VISTADOR_RECORD_PATH, {"--text-only", kSample}, true).status, 6);
 }
 
 TEST(Binaries, RecorderRunsTheFatalPathsWithTheProgramsBytes) {
@@ -70,9 +70,13 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
     std::string base, output, errors;
   };
   const Case cases[] = {
+      // Its ending in capitals: the program adds small letters, so the files
+      // need other names before the base name reaches them.
       {typed, missing(typed),
        "vistador-record: hint: " + typed +
-           " is the palette file; the program adds .vga and .pal itself: type " +
+           " is the palette file; the program adds .vga and .pal itself, in small letters: "
+           "name the files " +
+           dir.file("typed.vga") + " and " + dir.file("typed.pal") + ", then type " +
            dir.file("typed") + "\n"},
       {found, test::crlf(test::introLines(found)) + "Vistador v1.0:Program terminated\r\n", ""},
       {dir.file("absent.vga"), missing(dir.file("absent.vga")), ""},
@@ -81,7 +85,7 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
     test::Launch launch;
-    launch.command = {VISTADOR_RECORD_PATH, c.base};
+    launch.command = {VISTADOR_RECORD_PATH, "--text-only", c.base};
     launch.standardError = dir.file("errors");
     Outcome outcome = test::runToEnd(launch);
     EXPECT_EQ(outcome.status, 0);
@@ -92,8 +96,8 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
 
 TEST(Binaries, RecordedFramesAreThePicturesOnShow) {
   test::TempDir dir;
-  Outcome outcome = runBinary(VISTADOR_RECORD_PATH,
-                              {kSample, "--frame", "200", "--frame", "1", "--out", dir.file("f")});
+  Outcome outcome = runBinary(VISTADOR_RECORD_PATH, {kSample, "--frame", "200", "--frame", "1",
+                                                     "--out", dir.file("f"), "--scan-lines"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.output,
             test::crlf(test::introLines(kSample)) + "Vistador v1.0:Program terminated\r\n");

@@ -35,7 +35,8 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
   struct Case {
     std::vector<std::string> arguments;  // after the sample's base name; "@" the folder
     std::set<std::string> written;
-    std::string says;  // the last line on standard error; "" for none at all
+    std::string says;    // the last line on standard error; "" for none at all
+    bool copied = true;  // the program's text on standard output
   };
   const Case cases[] = {
       // The spellings of before.
@@ -53,8 +54,10 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
       {{"--frame=2", "--out=@/p"}, {"p-2.png"}, "wrote @/p-2.png"},
       {{"-o", "@/p", "--frame", "2", "-f"}, {"p-2.png"}, "wrote @/p-2.png"},
       {{"-o@/p", "--frame", "2"}, {"p-2.png"}, "wrote @/p-2.png"},
-      {{"-qfo", "@/p", "--frame=2"}, {"p-2.png"}, ""},
-      {{"--fra", "2", "--ou", "@/p", "--quiet"}, {"p-2.png"}, ""},
+      {{"-qfo", "@/p", "--frame=2"}, {"p-2.png"}, "", false},
+      {{"--fra", "2", "--ou", "@/p", "--quiet"}, {"p-2.png"}, "", false},
+      // Quiet, but the program's text kept for a script that reads it.
+      {{"-q", "--console", "--frame=2", "-o@/p"}, {"p-2.png"}, ""},
       {{"-j2", "--gif=@/z.gif", "--from=0", "--to=1"}, {"z.gif"}, "wrote @/z.gif: 2 frames"},
       // Frame numbers as wide as the widest frame's; a folder; a pattern.
       {{"--out", "@/p", "--frame", "9", "--frame", "10", "--frame", "100"},
@@ -68,7 +71,29 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
        "wrote 2 pictures, @/frame-09.png ... @/frame-10.png"},
       {{"--out", "@/shot%04d.png", "--frame", "7"}, {"shot0007.png"}, "wrote @/shot0007.png"},
       {{"--out", "@/%d%%.png", "--frame", "7"}, {"7%.png"}, "wrote @/7%.png"},
-      {{"--out", "@/100%", "--frame", "7"}, {"100%-7.png"}, "wrote @/100%-7.png"},
+      {{"--out", "@/100%%", "--frame", "7"}, {"100%-7.png"}, "wrote @/100%-7.png"},
+      // Every '%' as printf reads it: the frame's number in decimal, however
+      // spelt, and %% for a '%'.
+      {{"--out", "@/j%i.png", "--frame", "7"}, {"j7.png"}, "wrote @/j7.png"},
+      {{"--out", "@/k%u.png", "--frame", "7"}, {"k7.png"}, "wrote @/k7.png"},
+      {{"--out", "@/l%ld.png", "--frame", "7"}, {"l7.png"}, "wrote @/l7.png"},
+      {{"--out", "@/m%1d.png", "--frame", "17"}, {"m17.png"}, "wrote @/m17.png"},
+      {{"--out", "@/n%0010d.png", "--frame", "7"}, {"n0000000007.png"}, "wrote @/n0000000007.png"},
+      {{"--out", "@/o%%d", "--frame", "7"}, {"o%d-7.png"}, "wrote @/o%d-7.png"},
+      // A name ending in .png: itself for one frame, as ImageMagick writes one;
+      // the prefix before .png for more.
+      {{"--out", "@/shot.png", "--frame", "3"}, {"shot.png"}, "wrote @/shot.png"},
+      {{"--out", "@/shot.PNG", "--from", "3", "--to", "4"},
+       {"shot-3.png", "shot-4.png"},
+       "wrote 2 pictures, @/shot-3.png ... @/shot-4.png"},
+      // A duration: 35 frames a second, rounded, from the zoom's first frame or
+      // from --from.
+      {{"--seconds", "0.1", "-o", "@/s"},
+       {"s-1.png", "s-2.png", "s-3.png", "s-4.png"},
+       "wrote 4 pictures, @/s-1.png ... @/s-4.png"},
+      {{"--from=10", "--seconds=.05", "-o", "@/s"},
+       {"s-10.png", "s-11.png"},
+       "wrote 2 pictures, @/s-10.png ... @/s-11.png"},
   };
   const std::string programOutput =
       test::crlf(test::introLines(kSample)) + "Vistador v1.0:Program terminated\r\n";
@@ -79,9 +104,9 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
     for (const std::string& word : placed(c.arguments, dir)) arguments.push_back(word);
     tools::Run outcome = tools::run(VISTADOR_RECORD_PATH, arguments);
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
-    // Standard output is the program's, byte for byte; the tool's lines go to
-    // standard error.
-    EXPECT_EQ(outcome.output, programOutput);
+    // Standard output is the program's, byte for byte, or nothing on a quiet run;
+    // the tool's lines go to standard error.
+    EXPECT_EQ(outcome.output, c.copied ? programOutput : "");
     EXPECT_EQ(tools::listing(dir.path()), c.written);
     if (c.says.empty()) {
       EXPECT_EQ(outcome.errors, "");
@@ -95,7 +120,7 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
 TEST(CommandLineSpellings, TheProgramsOwnArgumentsComeAfterTheEndOfOptions) {
   test::TempDir dir;
   // "-name" after "--" is the program's base name, which it looks for as ever.
-  tools::Run dash = tools::run(VISTADOR_RECORD_PATH, {"--", "-name"});
+  tools::Run dash = tools::run(VISTADOR_RECORD_PATH, {"--text-only", "--", "-name"});
   EXPECT_EQ(dash.status, 0) << dash.errors;
   EXPECT_NE(dash.output.find("-name.vga"), std::string::npos) << dash.output;
   EXPECT_EQ(dash.errors, "");
@@ -106,6 +131,9 @@ TEST(CommandLineSpellings, TheProgramsOwnArgumentsComeAfterTheEndOfOptions) {
 }
 
 TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
+  const std::string kPattern =
+      "; a pattern holds one %d (or %i, %u), zero-padded as %04d (up to 10 digits), and %% for "
+      "each %";
   struct Case {
     const char* program;
     std::vector<std::string> arguments;
@@ -120,12 +148,75 @@ TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
        "ambiguous option --fr: --frame, --from"},
       {VISTADOR_RECORD_PATH, {kSample, "-z"}, "unknown option -z"},
       {VISTADOR_RECORD_PATH, {kSample, "--frame", "1", "-o"}, "--out needs a value"},
+      // A '%' that is not the frame's number, nor %%.
       {VISTADOR_RECORD_PATH,
        {kSample, "--frame", "1", "-o", "@/p%4d.png"},
-       "not a pattern of one %d or %0Nd (N from 1 to 10, %% for a %) for --out: @/p%4d.png"},
+       "not a name for --out: @/p%4d.png: %4d pads with spaces (%04d pads with zeros)" + kPattern},
       {VISTADOR_RECORD_PATH,
        {kSample, "--frame", "1", "-o", "@/p%d-%d.png"},
-       "not a pattern of one %d or %0Nd (N from 1 to 10, %% for a %) for --out: @/p%d-%d.png"},
+       "not a name for --out: @/p%d-%d.png: more than one number" + kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%-5d.png"},
+       "not a name for --out: @/p%-5d.png: %-5d has the flag -, which a frame's number does not "
+       "take" +
+           kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%*d.png"},
+       "not a name for --out: @/p%*d.png: %*d takes its width from printf's arguments" + kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%s.png"},
+       "not a name for --out: @/p%s.png: %s is not a frame's number in decimal" + kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%n"},
+       "not a name for --out: @/p%n: %n is not a frame's number in decimal" + kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/100%"},
+       "not a name for --out: @/100%: a % at the end" + kPattern},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/p%011d"},
+       "not a name for --out: @/p%011d: %011d pads to more than 10 digits" + kPattern},
+      // An output named for another kind than it is.
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--frame", "1", "-o", "@/shot.jpg"},
+       "--out writes PNG pictures: @/shot.jpg is the name of a JPEG picture"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--gif", "@/zoom.png", "--from=1", "--to=2"},
+       "--gif writes a GIF: @/zoom.png is the name of a PNG picture"},
+      {VISTADOR_CONVERT_PATH,
+       {kPhoto, "@/a", "--preview", "@/a.jpg"},
+       "--preview writes PNG pictures: @/a.jpg is the name of a JPEG picture; give it a .png "
+       "name"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--seconds", "0", "-o", "@/p"},
+       "not a number of seconds from 1/35 on (10, 2.5): 0"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--seconds", "1", "--to", "9", "-o", "@/p"},
+       "--seconds and --to do not go together"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--from", "3", "--gif", "@/z.gif"},
+       "--from needs --to M or --seconds S"},
+      // Nothing to save: the program alone is asked for by name.
+      {VISTADOR_RECORD_PATH,
+       {kSample},
+       "nothing to save: give --frame N or --from N --to M (or --seconds S) with --out PREFIX, "
+       "--gif FILE or --video FILE; --text-only runs the program alone"},
+      {VISTADOR_RECORD_PATH,
+       {"--fo", "3", kSample},
+       "nothing to save: give --frame N or --from N --to M (or --seconds S) with --out PREFIX, "
+       "--gif FILE or --video FILE; --text-only runs the program alone; the program would be "
+       "given 3 " +
+           kSample},
+      {VISTADOR_RECORD_PATH,
+       {"--", "--frame", "3", kSample},
+       "nothing to save: give --frame N or --from N --to M (or --seconds S) with --out PREFIX, "
+       "--gif FILE or --video FILE; --text-only runs the program alone; the program would be "
+       "given --frame 3 " +
+           kSample +
+           "; --frame came after --, where every word is the program's: the options "
+           "come before it"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--text-only", "--gif", "@/z.gif", "--from=1", "--to=2"},
+       "--text-only saves nothing: not with --out, --gif or --video"},
       {VISTADOR_CONVERT_PATH, {kPhoto, "@/a", "--dither"}, "--dither needs a value"},
       {VISTADOR_CONVERT_PATH, {kPhoto, "@/a", "-o", "@/b"}, "too many names: BASE is --out's"},
   };

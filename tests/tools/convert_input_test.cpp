@@ -11,6 +11,10 @@
 
 #include "tests/tools/tool_runs.h"
 
+// The HEVC encoder that makes the HEIC fixture below keeps a block of its own
+// for good: its leak, not the converter's, which never encodes.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265\n"; }
+
 namespace {
 
 std::string bigEndian(uint32_t value) {
@@ -143,7 +147,8 @@ TEST(ConvertInput, ADamagedOrCutFileIsNeverAPicture) {
   };
   std::vector<Case> cases;
   // Every accepted kind, whole (converted) and cut to half (refused).
-  for (const char* format : {"PNG", "JPEG", "GIF", "BMP", "TIFF", "WEBP", "PPM", "PAM", "TGA"}) {
+  for (const char* format :
+       {"PNG", "JPEG", "GIF", "BMP", "TIFF", "WEBP", "HEIC", "AVIF", "PPM", "PAM", "TGA"}) {
     const std::string whole = madeImage(format);
     cases.push_back({std::string(format) + " whole", "whole", whole, ""});
     const std::string kind = format == std::string("WEBP")  ? "WebP"
@@ -174,6 +179,14 @@ TEST(ConvertInput, ADamagedOrCutFileIsNeverAPicture) {
   cases.push_back({"PNG without its header first", "text.png",
                    png.substr(0, 8) + bigEndian(4) + "tEXtnope" + bigEndian(0) + png.substr(8),
                    "%: a damaged or cut-short PNG image"});
+  // Cut right after its header: the library's own reason, without the empty name
+  // it gives an image read from memory.
+  cases.push_back({"PNG cut after its header", "header.png", png.substr(0, 33),
+                   "%: a damaged or cut-short PNG image: insufficient image data\n"});
+  // Cut right after its header: the library's own reason, without the empty name
+  // it gives an image read from memory.
+  cases.push_back({"PNG cut after its header", "header.png", png.substr(0, 33),
+                   "%: a damaged or cut-short PNG image: insufficient image data\n"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir folder;
@@ -188,6 +201,7 @@ TEST(ConvertInput, ADamagedOrCutFileIsNeverAPicture) {
     std::string says = c.says;
     says.replace(says.find('%'), 1, path);
     EXPECT_EQ(outcome.errors.rfind("vistador-convert: " + says, 0), 0u) << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("`'"), std::string::npos) << outcome.errors;
     EXPECT_EQ(tools::listing(folder.path()), std::set<std::string>{c.name});
   }
 }

@@ -43,11 +43,13 @@ std::map<uint32_t, pc::GraphicsPicture> rendered(uint32_t first, uint32_t last) 
 }
 
 // What a picture of width x height should hold: the scan-line pixel under the
-// centre of each of its pixels.
+// centre of each of its pixels; at 4:3 sizes of 640 x 480 times K, the 640 x 480
+// picture's pixels, each a square of K x K.
 std::vector<uint8_t> expectedPixels(const pc::GraphicsPicture& picture, int width, int height) {
+  const int repeat = width * 3 == height * 4 && height % 480 == 0 ? height / 480 : 1;
   std::vector<uint8_t> pixels;
   for (int y = 0; y < height; ++y) {
-    int line = static_cast<int>((y + 0.5) * 400 / height);
+    int line = static_cast<int>((y / repeat + 0.5) * 400 / (height / repeat));
     for (int x = 0; x < width; ++x)
       pixels.push_back(picture.pixels[line * 320 + static_cast<int>((x + 0.5) * 320 / width)]);
   }
@@ -176,10 +178,13 @@ TEST(GifExport, FramesAreThePicturesOnShowAtTheSizeAskedFor) {
     int width, height;
   };
   const Case cases[] = {
-      {{}, 5, 18, 320, 400},
-      {{"--scale", "2"}, 0, 2, 640, 800},
-      {{"--aspect"}, 40, 42, 320, 240},
+      {{"--scan-lines"}, 5, 18, 320, 400},
+      {{"--scan-lines", "--scale", "2"}, 0, 2, 640, 800},
+      {{}, 40, 42, 320, 240},
       {{"--aspect", "--scale", "3"}, 1, 2, 960, 720},
+      {{"--scale", "4"}, 7, 8, 1280, 960},
+      // The last of the two wins, as for any option given twice.
+      {{"--scan-lines", "--aspect"}, 9, 9, 320, 240},
   };
   const std::map<uint32_t, pc::GraphicsPicture> frames = rendered(0, 42);
   for (const Case& c : cases) {
@@ -252,7 +257,7 @@ TEST(GifExport, StepTakesEveryKthFrameShownThatLong) {
 TEST(PngExport, FramesAsIndexedOrRgbPictures) {
   test::TempDir dir;
   tools::Run outcome = record({kSample, "--out", dir.file("i"), "--png", "--frame", "9", "--from",
-                               "2", "--to", "3", "--scale", "2"});
+                               "2", "--to", "3", "--scale", "2", "--scan-lines"});
   ASSERT_EQ(outcome.status, 0) << outcome.errors;
   const std::map<uint32_t, pc::GraphicsPicture> frames = rendered(0, 9);
   for (uint32_t frame : {2u, 3u, 9u}) {
@@ -264,8 +269,12 @@ TEST(PngExport, FramesAsIndexedOrRgbPictures) {
     EXPECT_EQ(png.palette, registersIn8Bits(frames.at(frame)));
     EXPECT_TRUE(png.pixels == expectedPixels(frames.at(frame), 640, 800));
   }
-  // Without --png, a range gives the RGB pictures that --frame gives.
-  ASSERT_EQ(record({kSample, "--out", dir.file("c"), "--from", "4", "--to", "5"}).status, 0);
+  // Without --png, a range gives the RGB pictures that --frame gives: every scan
+  // line when asked, else the 4:3 picture.
+  ASSERT_EQ(
+      record({kSample, "--out", dir.file("c"), "--from", "4", "--to", "5", "--scan-lines"}).status,
+      0);
+  ASSERT_EQ(record({kSample, "--out", dir.file("d"), "--from", "4", "--to", "5"}).status, 0);
   for (uint32_t frame : {4u, 5u}) {
     png_uint_32 width = 0, height = 0;
     std::vector<uint8_t> rgb =
@@ -273,6 +282,10 @@ TEST(PngExport, FramesAsIndexedOrRgbPictures) {
     EXPECT_EQ(width, 320u);
     EXPECT_EQ(height, 400u);
     EXPECT_TRUE(rgb == pc::probes::rgbPixels(frames.at(frame))) << frame;
+    rgb = tools::readRgbPng(dir.file("d-" + std::to_string(frame) + ".png"), width, height);
+    EXPECT_EQ(width, 320u);
+    EXPECT_EQ(height, 240u);
+    EXPECT_TRUE(rgb == expectedRgb(frames.at(frame), 320, 240)) << frame;
   }
 }
 
@@ -289,13 +302,13 @@ TEST(RecorderExport, RefusalsAndFailuresLeaveNoFile) {
   };
   const Case cases[] = {
       {"gif without frames", {"--gif", "@/a.gif"}, 64, "--gif needs --from N --to M"},
-      {"from alone", {"--gif", "@/a.gif", "--from", "5"}, 64, "--from and --to go together"},
+      {"from alone", {"--gif", "@/a.gif", "--from", "5"}, 64, "--from needs --to M or --seconds S"},
       {"backwards", {"--gif", "@/a.gif", "--from", "9", "--to", "3"}, 64, "must not be after"},
       {"scale 0", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--scale", "0"}, 64, "scale"},
       {"scale 9", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--scale", "9"}, 64, "scale"},
       {"step 0", {"--gif", "@/a.gif", "--from", "1", "--to", "2", "--step", "0"}, 64, "step"},
       {"png alone", {"--png", "--frame", "1"}, 64, "needs --out"},
-      {"range alone", {"--from", "1", "--to", "2"}, 64, "need --gif FILE, --video FILE or --out"},
+      {"range alone", {"--from", "1", "--to", "2"}, 64, "needs --gif FILE, --video FILE or --out"},
       {"video without frames", {"--video", "@/a.mp4"}, 64, "--video needs --from N --to M"},
       {"video of no kind", {"--video", "@/a.avi", "--from", "1", "--to", "2"}, 64, "a.avi"},
       {"crf alone",
@@ -704,6 +717,66 @@ TEST(ClipExport, LosslessClipsHoldTheGifsFramesExactly) {
   }
 }
 
+TEST(ClipExport, OneSizeIsOnePictureInEveryOutput) {
+  // 1280 x 960 three ways in one run: the GIF and the PNG files at --scale 4, a
+  // lossless clip at --video-scale 2.
+  test::TempDir dir;
+  tools::Run outcome = record({kSample, "--gif", dir.file("zoom.gif"), "--scale", "4", "--out",
+                               dir.file("f"), "--video", dir.file("zoom.mp4"), "--video-scale", "2",
+                               "--lossless", "--from", "12", "--to", "14"});
+  ASSERT_EQ(outcome.status, 0) << outcome.errors;
+  const DecodedGif gif = decodeGif(dir.file("zoom.gif"));
+  const DecodedClip clip = decodeClip(dir.file("zoom.mp4"));
+  ASSERT_EQ(gif.frames.size(), 3u);
+  ASSERT_EQ(clip.rgb.size(), 3u);
+  EXPECT_EQ(gif.width, 1280);
+  EXPECT_EQ(clip.width, 1280);
+  for (size_t n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    png_uint_32 width = 0, height = 0;
+    const std::vector<uint8_t> png =
+        tools::readRgbPng(dir.file("f-" + std::to_string(12 + n) + ".png"), width, height);
+    EXPECT_EQ(height, 960u);
+    EXPECT_TRUE(png == gif.frames[n].rgb);
+    EXPECT_TRUE(clip.rgb[n] == gif.frames[n].rgb);
+  }
+}
+
+// The top-level boxes of an MP4 file, in their order.
+std::vector<std::string> topLevelBoxes(const std::string& path) {
+  const std::string bytes = tools::contents(path);
+  std::vector<std::string> boxes;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    const auto byte = [&](size_t i) {
+      return static_cast<uint64_t>(static_cast<uint8_t>(bytes[i]));
+    };
+    const uint64_t size = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    boxes.push_back(bytes.substr(at + 4, 4));
+    if (size < 8) break;
+    at += size;
+  }
+  return boxes;
+}
+
+TEST(ClipExport, TheSameFramesMakeTheSameBytesOnAnyNumberOfJobs) {
+  // H.264 and VP9 encode frames on threads whose number would change the file;
+  // the clip is the same however many jobs or cores the run has.
+  for (const char* name : {"zoom.mp4", "zoom.webm"}) {
+    SCOPED_TRACE(name);
+    test::TempDir dir;
+    std::string first;
+    for (const char* jobs : {"1", "3", "16"}) {
+      SCOPED_TRACE(jobs);
+      const std::string path = dir.file(std::string(jobs) + name);
+      tools::Run outcome =
+          record({kSample, "--video", path, "--from", "1", "--to", "35", "-j", jobs, "-q"});
+      ASSERT_EQ(outcome.status, 0) << outcome.errors;
+      if (first.empty()) first = tools::contents(path);
+      EXPECT_TRUE(tools::contents(path) == first);
+    }
+  }
+}
+
 TEST(ClipExport, ClipsAreTaggedAndCloseToTheFramesDrawn) {
   struct Case {
     std::vector<std::string> options;
@@ -732,6 +805,14 @@ TEST(ClipExport, ClipsAreTaggedAndCloseToTheFramesDrawn) {
     ASSERT_EQ(outcome.status, 0) << outcome.errors;
     const DecodedClip clip = decodeClip(dir.file(c.name));
     EXPECT_EQ(clip.codec, std::string(c.name).ends_with("mp4") ? "h264" : "vp9");
+    // An MP4's index comes first, so that a browser plays it as it arrives.
+    if (std::string(c.name).ends_with("mp4")) {
+      const std::vector<std::string> boxes = topLevelBoxes(dir.file(c.name));
+      ASSERT_GE(boxes.size(), 3u);
+      EXPECT_EQ(boxes[0], "ftyp");
+      EXPECT_EQ(boxes[1], "moov");
+      EXPECT_EQ(boxes.back(), "mdat");
+    }
     EXPECT_EQ(clip.width, 640 * c.scale);
     EXPECT_EQ(clip.height, 480 * c.scale);
     EXPECT_EQ(clip.format, AV_PIX_FMT_YUV420P);

@@ -175,7 +175,8 @@ TEST(GifViewer, TheRecordersZoomShowsTheFramesTheProgramDrew) {
     test::TempDir dir;
     std::vector<std::string> arguments{kSample, "--gif", dir.file("z.gif"), "--from", "0",
                                        "--to",  "30"};
-    if (aspect) arguments.push_back("--aspect");
+    // The 4:3 picture is the default; the scan lines are asked for.
+    if (!aspect) arguments.push_back("--scan-lines");
     const tools::Run run = tools::run(VISTADOR_RECORD_PATH, arguments);
     ASSERT_EQ(run.status, 0) << run.errors;
     const ShownGif shown = viewGif(dir.file("z.gif"));

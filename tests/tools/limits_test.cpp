@@ -3,6 +3,7 @@
 // clear message and a defined status, with nothing left behind.
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 
 #include <fstream>
@@ -81,6 +82,49 @@ TEST(FileSizeLimit, AWritePastItLeavesNothingAndSaysSo) {
     }
 }
 
+// A PNG of width x height grey RGB pixels: small on the disk, large decoded.
+void writeGreyPng(const std::string& path, png_uint_32 width, png_uint_32 height) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(size_t{width} * 3, 0x80);
+  for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+TEST(FileSizeLimit, APixelCacheThatCannotGrowIsNoDamagedImage) {
+  // 7000 x 7000 pixels: the image's pixel cache goes to the converter's folder
+  // on the disk, where the limit stops it growing.
+  test::TempDir dir, temporary;
+  const std::string photo = dir.file("large.png");
+  writeGreyPng(photo, 7000, 7000);
+  tools::Limits limits;
+  limits.fileSize = 20'000'000;
+  limits.fileSizeSignalIgnored = true;
+  limits.environment = {"TMPDIR=" + temporary.path()};
+  const tools::Ended ended =
+      tools::runLimited(VISTADOR_CONVERT_PATH, {photo, dir.file("pic")}, limits);
+  EXPECT_TRUE(ended.exited(73)) << ended.waitStatus << ended.errors;
+  EXPECT_EQ(ended.errors.rfind("vistador-convert: cannot decode " + photo +
+                                   ": its 392 MB pixel cache does not fit in " + temporary.path() +
+                                   "/vistador-convert.",
+                               0),
+            0u)
+      << ended.errors;
+  EXPECT_NE(ended.errors.find(": the file size limit (ulimit -f) is 20 MB\n"), std::string::npos)
+      << ended.errors;
+  EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{"large.png"});
+  EXPECT_EQ(tools::listing(temporary.path()), std::set<std::string>{});
+}
+
 // Each thread's stack as large as all the memory allowed: no thread can start.
 tools::Limits noThreads() {
   tools::Limits limits;
@@ -115,6 +159,27 @@ TEST(ThreadLimit, ThreadsThatCannotStartAreNoCrash) {
   EXPECT_EQ(window.errors.rfind("vistador: cannot start the program's thread: ", 0), 0u)
       << window.errors;
   EXPECT_EQ(window.output, "");
+}
+
+TEST(MemoryLimit, TheGifsJobsAreAsManyAsTheMemoryHolds) {
+  if (tools::underSanitizer()) GTEST_SKIP() << "no address space limit under a sanitizer";
+  // 64 jobs of a 2560 x 3200 GIF would take 3 GB; 1.5 GB of address space holds
+  // fewer, which the run says and finishes with.
+  test::TempDir dir;
+  tools::Limits limits;
+  limits.addressSpace = uint64_t{1536} << 20;
+  const tools::Ended ended =
+      tools::runLimited(VISTADOR_RECORD_PATH,
+                        {kSample, "--gif", dir.file("z.gif"), "--scale", "8", "--scan-lines",
+                         "--from", "1", "--to", "150", "-j", "64"},
+                        limits);
+  EXPECT_TRUE(ended.exited(0)) << ended.waitStatus << ended.errors;
+  EXPECT_EQ(ended.errors.rfind("vistador-record: 64 jobs of 57 MB each (the GIF at 2560 x 3200) "
+                               "take more than half the ",
+                               0),
+            0u)
+      << ended.errors;
+  EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{"z.gif"});
 }
 
 TEST(MemoryLimit, VastInputsAndRangesTakeBoundedMemory) {

@@ -136,3 +136,34 @@ TEST(MoveRace, WhatIsSwappedInIsNeverReplacedUnlessItMayBe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MoveRace, WhatCannotBePutBackIsNamedWhereItWasLeft) {
+  // A FIFO swapped in at the exchange, and a folder at the name again before it
+  // can be put back: the FIFO stays at the name, the folder under the hidden
+  // name, and the message says which.
+  test::TempDir dir, aside;
+  dir.write("out.gif", test::Bytes{'o', 'l', 'd'});
+  test::onEveryMove([&](int move, const std::string& to) {
+    if (move == 1) plant(to, aside.file("old"), Planted::fifo);
+    if (move == 2) plant(to, aside.file("ours"), Planted::folder);
+  });
+  tool::OutputFile file;
+  std::string error;
+  const bool written = file.open(dir.file("out.gif"), error) && file.write("GIF89a", 6, error) &&
+                       file.commit(true, error);
+  test::onEveryMove(nullptr);
+  EXPECT_FALSE(written);
+  std::string hidden;
+  for (const std::string& name : tools::listing(dir.path()))
+    if (name.rfind(".out.gif.", 0) == 0) hidden = name;
+  ASSERT_FALSE(hidden.empty());
+  EXPECT_EQ(seenAt(dir.file(hidden)).type, S_IFDIR);
+  EXPECT_EQ(error, "cannot write " + dir.file("out.gif") +
+                       ": what stands at the name kept changing while it was being replaced; what "
+                       "was swapped in is left as " +
+                       dir.file(hidden));
+}
+
+}  // namespace

@@ -389,8 +389,8 @@ TEST(OutputNames, TwoOutputsOfOneRunAreNeverOneFile) {
        "--preview @/./out.pal is also the palette @/out.pal"},
       {"the GIF as a frame's picture",
        VISTADOR_RECORD_PATH,
-       {kSample, "--gif", "@/a-2.png", "--out", "@/a", "--from", "0", "--to", "3", "--force"},
-       "--gif @/a-2.png is also the picture of frame 2 (--out @/a)"},
+       {kSample, "--gif", "@/a2", "--out", "@/a%d", "--from", "0", "--to", "3", "--force"},
+       "--gif @/a2 is also the picture of frame 2 (--out @/a%d)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -652,11 +652,83 @@ TEST(CommandLines, TheRecorderFailsWhenTheFramesWereNotAllDrawn) {
   EXPECT_NE(missing.output.find("File Not Found!"), std::string::npos);
   EXPECT_NE(missing.errors.find("frame 1 was not drawn"), std::string::npos) << missing.errors;
   EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{});
-  // With no frame asked for, nothing was missed: the status is the program's.
-  tools::Run unasked = tools::run(VISTADOR_RECORD_PATH, {dir.file("none")});
+  // With no frame asked for (the program alone), nothing was missed: the status
+  // is the program's.
+  tools::Run unasked = tools::run(VISTADOR_RECORD_PATH, {"--text-only", dir.file("none")});
   EXPECT_EQ(unasked.status, 0) << unasked.errors;
   EXPECT_NE(unasked.output.find("File Not Found!"), std::string::npos);
   EXPECT_EQ(unasked.errors, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutputNames, EveryNameIsCheckedBeforeTheProgramRuns) {
+  test::TempDir dir;
+  // A frame's name longer than a file name may be: refused before the program
+  // writes a byte.
+  const std::string prefix = dir.file(std::string(247, 'p'));
+  tools::Run tooLong = tools::run(VISTADOR_RECORD_PATH,
+                                  {kSample, "--out", prefix, "--frame", "9", "--frame", "1000"});
+  EXPECT_EQ(tooLong.status, 73);
+  EXPECT_EQ(tooLong.output, "");
+  EXPECT_EQ(tooLong.errors,
+            "vistador-record: cannot write " + prefix + "-1000.png: File name too long\n");
+  EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{});
+}
+
+// The recorder as a user who may write in `folder` but not read it: root reads
+// every folder, so as nobody when run as root.
+tools::Run asWriterOnly(const test::TempDir& dir, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command;
+  if (::geteuid() == 0) {
+    ::chmod(dir.path().c_str(), 0711);
+    command = {"--reuid=65534", "--regid=65534", "--clear-groups", VISTADOR_RECORD_PATH};
+  }
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return tools::run(::geteuid() == 0 ? "/usr/bin/setpriv" : VISTADOR_RECORD_PATH, command);
+}
+
+TEST(OutputNames, AFolderThatCannotBeReadIsLookedThroughInBoundedTime) {
+  test::TempDir dir;
+  const std::string folder = dir.file("drop");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0733), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0333), 0);
+  // A few frames: each name looked at, and written.
+  tools::Run few = asWriterOnly(dir, {kSample, "-q", "--out", folder + "/", "--from=1", "--to=3"});
+  EXPECT_EQ(few.status, 0) << few.errors;
+  // Ten million: refused at once, saying why, rather than ten million looks.
+  tools::Run many =
+      asWriterOnly(dir, {kSample, "--out", folder + "/p", "--from=1", "--to=10000000"});
+  EXPECT_EQ(many.status, 73);
+  EXPECT_EQ(many.output, "");
+  EXPECT_EQ(many.errors, "vistador-record: cannot look through " + folder +
+                             " for the names of 10000000 frames: Permission denied (one by one, "
+                             "at most 100000 are looked at); make it readable, or write the "
+                             "frames elsewhere\n");
+  ::chmod(folder.c_str(), 0700);
+  EXPECT_EQ(tools::listing(folder),
+            (std::set<std::string>{"frame-1.png", "frame-2.png", "frame-3.png"}));
+}
+
+TEST(OutputNames, NamesWithNewlinesAreShownAsAShellReadsThem) {
+  test::TempDir dir;
+  // The clip's kind, refused by its name.
+  tools::Run clip =
+      tools::run(VISTADOR_RECORD_PATH, {kSample, "--video", "a\nb.avi", "--from=1", "--to=2"});
+  EXPECT_EQ(clip.status, 64);
+  EXPECT_EQ(clip.errors.substr(0, clip.errors.find('\n')),
+            "vistador-record: not a .mp4, .m4v, .mov or .webm name for --video: $'a\\nb.avi'");
+  // The hint for a picture typed with its ending.
+  const std::string base =
+      test::writeAssets(dir, test::patternPicture(), test::patternPalette(), "odd\nname");
+  tools::Run hint = tools::run(VISTADOR_RECORD_PATH, {"--text-only", base + ".vga"});
+  EXPECT_EQ(hint.status, 0);
+  EXPECT_EQ(hint.errors, "vistador-record: hint: $'" + dir.path() +
+                             "/odd\\nname.vga' is the picture file; the program adds .vga and "
+                             ".pal itself: type $'" +
+                             dir.path() + "/odd\\nname'\n");
 }
 
 }  // namespace

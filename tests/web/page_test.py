@@ -123,7 +123,7 @@ def host(*command, cwd=None):
 def recorded_frame(base, frame):
     """The host's frame of the zoom of BASE, as the recorder draws it: 400 rows of 320 RGB."""
     prefix = os.path.join(work, os.path.basename(base) + '-frame')
-    status, _ = host(options.record, base, '--frame', str(frame), '--out', prefix)
+    status, _ = host(options.record, base, '--frame', str(frame), '--out', prefix, '--scan-lines')
     if status != 0:
         raise AssertionError(f'vistador-record {base} ended with status {status}')
     width, height, rows = pictures.read_png(f'{prefix}-{frame}.png')
@@ -719,7 +719,7 @@ class PageTest(unittest.TestCase):
     def test_two_byte_picture_stops_with_runtime_error_100(self):
         write('short.vga', b'\x00\x00')
         shutil.copy(options.sample + '.pal', os.path.join(work, 'short.pal'))
-        status, expected = host(options.record, 'short', cwd=work)
+        status, expected = host(options.record, '--text-only', 'short', cwd=work)
         self.assertEqual(status, 100)
         browser.choose('#files', [os.path.join(work, 'short.vga'), os.path.join(work, 'short.pal')])
         self.wait_for_intro(runs=2)
@@ -732,7 +732,7 @@ class PageTest(unittest.TestCase):
 
     def test_a_missing_partner_gets_the_programs_own_message(self):
         alone = write('alone.vga', read(options.sample + '.vga'))
-        status, expected = host(options.record, 'alone', cwd=work)
+        status, expected = host(options.record, '--text-only', 'alone', cwd=work)
         self.drop(alone)
         browser.wait_for('window.vistador.runs === 2 && window.vistador.ended', 60, 'the run\'s end')
         self.assertEqual(self.state('status'), status)

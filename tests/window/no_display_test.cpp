@@ -22,6 +22,8 @@ TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
   auto missing = [](const std::string& picture) {
     return "Error:\r\nImage file:" + picture + "\r\nFile Not Found!\r\n";
   };
+  const std::string shouting = dir.write("LOUD.VGA", test::patternPicture());
+  dir.write("LOUD.PAL", test::patternPalette());
   struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
@@ -36,11 +38,23 @@ TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
       {{kSample}, {staleX}, 1, "", noAnswer + "DISPLAY=:4242 "},
       {{kSample}, {staleWayland, "XDG_RUNTIME_DIR=" + dir.path()}, 1, "", noAnswer + staleWayland},
       {{kSample}, {staleX, staleWayland}, 1, "", noAnswer + "DISPLAY=:4242 "},
-      // The host build's own two options; anything else is the program's.
+      // The host build's own options alone; anything else is the program's.
       {{"--version"}, {}, 0, "vistador 1.0.0\n", ""},
       {{"--help"}, {}, 0, "Usage: vistador BASE\n", ""},
-      {{"-h"}, {}, 0, "Error:\r\nImage file:-h.vga\r\nFile Not Found!\r\n", ""},
-      {{"--help", "x"}, {}, 0, "Error:\r\nImage file:--help.vga\r\nFile Not Found!\r\n", ""},
+      {{"-h"}, {}, 0, "Usage: vistador BASE\n", ""},
+      {{"--help", "x"},
+       {},
+       0,
+       "Error:\r\nImage file:--help.vga\r\nFile Not Found!\r\n",
+       "vistador: hint: --help is answered alone (vistador --help); the program took it as its "
+       "base name\n"},
+      // A mistyped option: the program's File Not Found!, and what the options are.
+      {{"--forse", "x"},
+       {},
+       0,
+       missing("--forse.vga"),
+       "vistador: hint: --forse is not one of the window's options, which are --fullscreen,"},
+      {{"--forse", "--", "x"}, {}, 64, "", "vistador: unknown option --forse\n"},
       // The window's options up to --, the program's arguments after it; without
       // an option first, every argument is the program's, with a hint when the
       // name was meant otherwise.
@@ -52,20 +66,16 @@ TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
        missing("--fullscreen.vga"),
        "vistador: hint: --fullscreen is one of the window's options, which end at --: type "
        "vistador --fullscreen -- 'my picture'\n"},
-      {{"--", "x"},
-       {},
-       0,
-       missing("--.vga"),
-       "vistador: hint: -- ends the window's options; without any, leave it out: type vistador "
-       "x\n"},
+      {{"--", "x"}, {}, 0, missing("x.vga"), ""},  // -- ends no option
       {{"x", "--fill", "--"}, {}, 0, missing("x.vga"), ""},
-      {{"--scale=9", "--", "x"}, {}, 64, "", "vistador: --scale takes a whole number from 1 to 8"},
+      {{"--scale=9", "--", "x"}, {}, 64, "", "vistador: not a --scale from 1 to 8: 9\n"},
       {{"--size", "--", "x"}, {}, 64, "", "vistador: --size needs a value\n"},
       {{"--fill", "-f", "--", "x"},
        {},
        64,
        "",
-       "vistador: '-f' is not one of the window's options"},
+       "vistador: unknown option -f\nUsage: vistador BASE\n  or:  vistador WINDOW-OPTION... -- "
+       "BASE\nTry 'vistador --help' for more.\n"},
       // BASE.vga or BASE.pal for BASE: the program's bytes, then a hint.
       {{kSample + ".vga"},
        {},
@@ -81,6 +91,16 @@ TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
        missing(kSample + ".pal.vga"),
        "vistador: hint: " + kSample + ".pal is the palette file;"},
       {{"jupiter.vga"}, {}, 0, missing("jupiter.vga.vga"), ""},  // not here: no hint
+      // Its ending in capitals, where the program's small letters find nothing.
+      {{shouting},
+       {},
+       0,
+       missing(shouting + ".vga"),
+       "vistador: hint: " + shouting +
+           " is the picture file; the program adds .vga and .pal itself, in small letters: name "
+           "the files " +
+           dir.file("LOUD.vga") + " and " + dir.file("LOUD.pal") + ", then type " +
+           dir.file("LOUD") + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
@@ -93,7 +113,8 @@ TEST(Window, WithoutADisplayOnlyTheWindowsPathsFail) {
     launch.standardError = dir.file("stderr");
     EXPECT_EQ(test::Child(launch).wait(), c.status);
     std::string output = test::readFile(dir.file("stdout"));
-    if (c.arguments == std::vector<std::string>{"--help"})
+    if (c.arguments == std::vector<std::string>{"--help"} ||
+        c.arguments == std::vector<std::string>{"-h"})
       output = output.substr(0, output.find('\n') + 1);
     EXPECT_EQ(output, c.output);
     std::string errors = test::readFile(dir.file("stderr"));

@@ -368,6 +368,8 @@ TEST(Window, OptionsSetTheWindowAndNeverThePrograms) {
       {{"--size=1000x400", "--fill", "--"}, false, 1000, 400, {233, 0, 533, 400}},
       {{"--size", "1000x700", "--"}, false, 1000, 700, {180, 110, 640, 480}},
       {{"--scale", "1", "--"}, false, 640, 480, {0, 0, 640, 480}},
+      // Larger than the screen: the largest whole multiple that fits, said.
+      {{"--scale", "3", "--"}, false, 1280, 960, {0, 0, 1280, 960}},
       {{"--fullscreen", "--"}, true, 1920, 1080, {240, 0, 1440, 1080}},
       {{"--sharp", "--fullscreen", "--"}, true, 1920, 1080, {320, 60, 1280, 960}},
   };
@@ -392,6 +394,13 @@ TEST(Window, OptionsSetTheWindowAndNeverThePrograms) {
       ::kill(demo.pid(), SIGTERM);
       EXPECT_EQ(demo.exitStatus(), 0);
       EXPECT_EQ(demo.output(), intro + kClosingLine);
+      if (c.options[1] == "3") {
+        EXPECT_NE(demo.errors().find("vistador: --scale 3 (1920 x 1440) is larger than the "
+                                     "display's usable 1920 x 1080: the window is 1280 x 960, "
+                                     "--scale 2\n"),
+                  std::string::npos)
+            << demo.errors();
+      }
     }
     if (!managed) continue;
     // Alt+Enter into full screen: fill, as full screen from the start.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/common/shown_name.h"
@@ -17,7 +18,7 @@ namespace tool {
 namespace {
 
 std::string because(const std::string& path, int number) {
-  return "cannot write " + tool::shownName(path) + ": " + std::strerror(number);
+  return "cannot write " + outputName(path) + ": " + std::strerror(number);
 }
 
 std::string exists(const std::string& path) {
@@ -27,6 +28,12 @@ std::string exists(const std::string& path) {
 std::string keptChanging(const std::string& path) {
   return "cannot write " + tool::shownName(path) +
          ": what stands at the name kept changing while it was being replaced";
+}
+
+// The same, when what a race swapped in could not be put back: it is left at
+// the temporary name, which is said.
+std::string keptChanging(const std::string& path, const std::string& displaced) {
+  return keptChanging(path) + "; what was swapped in is left as " + tool::shownName(displaced);
 }
 
 // Whether `path` is the file seen as `file`.
@@ -40,6 +47,12 @@ bool replaceable(mode_t mode) { return S_ISREG(mode) || S_ISLNK(mode); }
 // The temporary's name: hidden, in the target's folder, the target's own name cut
 // so that the whole stays within a file name's 255 bytes.
 std::string temporaryPattern(const std::string& target) {
+  // Standard output's file is made in the system's temporary folder, then copied
+  // out once complete.
+  if (isStandardOutput(target)) {
+    const char* root = std::getenv("TMPDIR");
+    return std::string(root && root[0] == '/' ? root : "/tmp") + "/." + tool::name() + ".XXXXXX";
+  }
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -73,7 +86,25 @@ int createExclusively(std::string& pattern, int& slot) {
 
 }  // namespace
 
+bool isStandardOutput(const std::string& path) { return path == "-"; }
+
+std::string outputName(const std::string& path) {
+  return isStandardOutput(path) ? "standard output" : tool::shownName(path);
+}
+
 bool checkTarget(const std::string& path, bool replace, std::string& error) {
+  if (isStandardOutput(path)) {
+    const int mode = ::fcntl(1, F_GETFL);
+    if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY) {
+      error = "cannot write standard output: it is closed";
+      return false;
+    }
+    if (::isatty(1) == 1) {
+      error = "cannot write standard output: it is a terminal (send it to a file or a pipe)";
+      return false;
+    }
+    return true;
+  }
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) {
     if (errno == ENOENT) return true;
@@ -105,7 +136,7 @@ Placed moveIntoPlace(const std::string& from, const std::string& target, bool re
   for (int look = 0; look < 4; ++look) {
     // After a swap put back, the temporary name must hold the run's file still.
     if (look > 0 && !holds(from, ours)) {
-      error = keptChanging(target);
+      error = keptChanging(target, from);
       return Placed::overtaken;
     }
     struct stat seen {};
@@ -149,7 +180,7 @@ Placed moveIntoPlace(const std::string& from, const std::string& target, bool re
       // under the temporary name, no longer the run's to remove.
       if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0 &&
           ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        error = keptChanging(target);
+        error = keptChanging(target, from);
         return Placed::overtaken;
       }
       continue;
@@ -166,8 +197,9 @@ Placed moveIntoPlace(const std::string& from, const std::string& target, bool re
     }
     return Placed::replaced;
   }
-  error = keptChanging(target);
-  return holds(from, ours) ? Placed::no : Placed::overtaken;
+  const bool ours_still = holds(from, ours);
+  error = ours_still ? keptChanging(target) : keptChanging(target, from);
+  return ours_still ? Placed::no : Placed::overtaken;
 }
 
 bool checkFolder(const std::string& path, std::string& error) {
@@ -248,7 +280,38 @@ bool OutputFile::close(bool durable, std::string& error) {
   return true;
 }
 
+bool OutputFile::copyToStandardOutput(std::string& error) {
+  char buffer[1 << 16];
+  for (uint64_t at = 0; at < size_;) {
+    const ssize_t n = ::pread(descriptor_, buffer, sizeof buffer, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = "cannot write standard output: " + std::string(std::strerror(n == 0 ? EIO : errno));
+      return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t written = ::write(1, buffer + done, static_cast<size_t>(n - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        error = because(target_, written == 0 ? EIO : errno);
+        return false;
+      }
+      done += written;
+    }
+    at += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
 bool OutputFile::commit(bool replace, std::string& error) {
+  if (isStandardOutput(target_)) {
+    // Complete, and only then copied out: nothing of a file cut short is ever
+    // sent on.
+    const bool copied = !failed_ && descriptor_ >= 0 && copyToStandardOutput(error);
+    if (!copied && failed_) error = failure_;
+    abandon();
+    return copied;
+  }
   if (!close(false, error)) {
     abandon();
     return false;

@@ -17,9 +17,17 @@
 
 namespace tool {
 
+// "-" as a name to write: standard output. Its file is written in the system's
+// temporary folder ($TMPDIR, else /tmp) and copied to standard output only once
+// complete, so that a run cut short sends nothing on.
+bool isStandardOutput(const std::string& path);
+// The name as messages show it: "standard output" for "-".
+std::string outputName(const std::string& path);
+
 // Whether `path` may take a new file: nothing is there, or `replace` is set and it
-// is a regular file or a symbolic link. Otherwise false, with one line saying why
-// ("NAME exists (--force replaces it)", "cannot write NAME: it is a folder", ...).
+// is a regular file or a symbolic link; for "-", standard output is open for
+// writing and no terminal. Otherwise false, with one line saying why ("NAME
+// exists (--force replaces it)", "cannot write NAME: it is a folder", ...).
 bool checkTarget(const std::string& path, bool replace, std::string& error);
 
 // Whether a new file can be made in the folder that holds `path`: tries it with a
@@ -70,6 +78,8 @@ class OutputFile {
   uint64_t size() const { return size_; }
 
  private:
+  bool copyToStandardOutput(std::string& error);
+
   std::string target_, temporary_;
   int descriptor_ = -1;
   int slot_ = -1;

@@ -59,7 +59,7 @@ bool writePng(const PngTarget& target, int width, int height, const uint8_t* row
   if (!written) {
     error = failure.rfind("cannot write", 0) == 0
                 ? failure
-                : "cannot write " + tool::shownName(target.path) + ": " +
+                : "cannot write " + tool::outputName(target.path) + ": " +
                       (failure.empty() ? "out of memory" : failure);
     return false;
   }

@@ -1,14 +1,10 @@
-// A file name as the tools' messages show it.
+// A file name as the tools' messages show it: the host's way (shells/host).
 #pragma once
 
-#include <string>
+#include "shells/host/shown_name.h"
 
 namespace tool {
 
-// `name` as it is, unless it holds a control character (a newline, a tab, an
-// escape sequence...), which would break the message's line or the terminal:
-// then it is shown quoted as a shell would read it back, $'...', each control
-// character as \n, \t, \r or \xHH and every backslash and quote escaped.
-std::string shownName(const std::string& name);
+using host::shownName;
 
 }  // namespace tool

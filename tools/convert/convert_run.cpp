@@ -6,6 +6,7 @@
 #include "shells/host/exit_statuses.h"
 #include "shells/host/formatted_text.h"
 #include "tools/common/command_line.h"
+#include "tools/common/named_kind.h"
 #include "tools/common/output_file.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/target_names.h"
@@ -22,8 +23,8 @@ constexpr tool::Synopsis kSynopsis = {.usage = "[OPTION]... IMAGE BASE",
 constexpr const char* kHelp =
     "Writes BASE.vga and BASE.pal, the 128 x 128 picture of IMAGE in at most 256\n"
     "colours the VGA can show, for vistador BASE. IMAGE is a PNG, JPEG, GIF, BMP,\n"
-    "TIFF, WebP, PNM or TGA file, known by its contents; - reads it from standard\n"
-    "input. BASE given as BASE.vga or BASE.pal means BASE.\n"
+    "TIFF, WebP, HEIC, AVIF, PNM or TGA file, known by its contents; - reads it from\n"
+    "standard input. BASE given as BASE.vga or BASE.pal means BASE.\n"
     "\n"
     "  -o, --out=BASE          the files' name, instead of the second name\n"
     "      --fit               the whole image, padded with black (default: its\n"
@@ -32,7 +33,8 @@ constexpr const char* kHelp =
     "                          seams\n"
     "      --dither=MODE       floyd-steinberg spreads each pixel's colour error to\n"
     "                          its neighbours; none (the default): the nearest colour\n"
-    "      --preview=FILE.png  also the picture as the VGA shows it, twice the size\n"
+    "      --preview=FILE.png  also the picture as the VGA shows it, twice the size;\n"
+    "                          - writes it to standard output\n"
     "  -f, --force             replace an existing BASE.vga, BASE.pal and preview\n"
     "  -q, --quiet             no line of what was written\n"
     "  -h, --help              this text\n"
@@ -126,6 +128,14 @@ int runConverter(int argc, char** argv) {
   if (endsWith(base, ".vga") || endsWith(base, ".pal")) base.resize(base.size() - 4);
   if (base.empty() || base.back() == '/')
     return usage("BASE must name a file: " + tool::shownName(names[1]));
+  if (tool::isStandardOutput(base))
+    return usage(
+        "BASE cannot be - (standard output): it names two files, BASE.vga and "
+        "BASE.pal (./- for files called -.vga and -.pal)");
+  if (!preview.empty() && !tool::isStandardOutput(preview))
+    if (const std::string mismatch = tool::kindMismatch("--preview", "PNG", preview);
+        !mismatch.empty())
+      return usage(mismatch + "; give it a .png name");
   // Two outputs of the run are never one file.
   for (const char* end : {".vga", ".pal"})
     if (!preview.empty() && tool::sameEntry(preview, base + end))
@@ -147,6 +157,8 @@ int runConverter(int argc, char** argv) {
       break;
     case convert::ReadResult::unreadable:
       return fail(host::kCannotRead, error);
+    case convert::ReadResult::cannotCache:
+      return fail(host::kCannotWrite, error);
     case convert::ReadResult::notAnImage:
     case convert::ReadResult::tooLarge:
     case convert::ReadResult::notAccepted:

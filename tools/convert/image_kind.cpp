@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace convert {
@@ -248,6 +249,17 @@ ImageKind withSides(ImageKind kind, const uint8_t* b, size_t size) {
   return kind;
 }
 
+// An ISO base media file's first box, ftyp: the brands it says it is, its major
+// brand and then the compatible ones, four letters each.
+bool hasBrand(const uint8_t* b, size_t size, std::initializer_list<const char*> brands) {
+  if (size < 16 || std::memcmp(b + 4, "ftyp", 4) != 0) return false;
+  const size_t end = std::min<size_t>(size, bigEndian(b, 4));
+  for (size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4)
+    for (const char* brand : brands)
+      if (std::memcmp(b + at, brand, 4) == 0) return true;
+  return false;
+}
+
 ImageKind kindOf(const uint8_t* b, size_t size) {
   // Decoded: raster formats whose decoders read nothing but the file's bytes.
   if (startsWith(b, size, "\x89PNG\r\n\x1A\n")) return {"PNG", "PNG"};
@@ -261,6 +273,12 @@ ImageKind kindOf(const uint8_t* b, size_t size) {
     return {"WEBP", "WebP"};
   if (size >= 3 && b[0] == 'P' && b[1] >= '1' && b[1] <= '7' && isBlank(b[2]))
     return {"PNM", "PNM"};
+  // A phone's photo: HEIF holding AV1 (AVIF) or HEVC (HEIC), decoded through
+  // libheif. An AVIF file names HEIF's own brand too, so its brands come first.
+  if (hasBrand(b, size, {"avif", "avis"})) return {"AVIF", "AVIF"};
+  if (hasBrand(b, size,
+               {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs", "mif1", "msf1"}))
+    return {"HEIC", "HEIC"};
 
   // Refused: documents, vector drawings and scripts, which the image library
   // hands to other programs or which can name other files.

@@ -20,7 +20,8 @@ struct ImageKind {
 };
 
 // The raster formats decoded, for messages.
-inline constexpr const char* kAcceptedKinds = "PNG, JPEG, GIF, BMP, TIFF, WebP, PNM and TGA";
+inline constexpr const char* kAcceptedKinds =
+    "PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PNM and TGA";
 
 // The kind of the file that begins with `bytes` (`size` of them: the whole file,
 // or as much of it as holds the header).

@@ -2,7 +2,9 @@
 
 #include <Magick++.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,12 +28,48 @@ namespace convert {
 
 namespace {
 
-// The library's reason without its prefix and source location.
+// The library's reason without its prefix and source location, and without the
+// empty name it gives an image read from memory (" in file `'").
 std::string reason(const std::exception& failure) {
   std::string text = failure.what();
   if (size_t colon = text.find(": "); colon != std::string::npos) text.erase(0, colon + 2);
   if (size_t at = text.find(" @ "); at != std::string::npos) text.erase(at);
+  for (const char* unnamed : {" in file `'", " `'"})
+    for (size_t at; (at = text.find(unnamed)) != std::string::npos;)
+      text.erase(at, std::strlen(unnamed));
   return text;
+}
+
+// The folder of the library's pixel cache on disk.
+std::string cacheFolder;
+
+// The library's pixel cache: in memory up to this bound, else all of it in a
+// file in cacheFolder, 8 bytes a pixel (four 16-bit channels).
+constexpr uint64_t kCacheMemory = uint64_t{256} << 20;
+constexpr uint64_t kCacheBytesPerPixel = 8;
+
+std::string megabytes(uint64_t bytes) { return std::to_string((bytes + 500'000) / 1'000'000); }
+
+// Why the cache of an image of width x height cannot be written, or empty: a
+// disk without the room, or a file size limit below it. Told before the library
+// tries, since it says a cache that cannot grow otherwise than as itself (for
+// some images only as a damaged one).
+std::string cacheRoomProblem(const std::string& path, uint64_t width, uint64_t height) {
+  const uint64_t bytes = width * height * kCacheBytesPerPixel;
+  if (bytes <= kCacheMemory || cacheFolder.empty()) return "";
+  const std::string start = "cannot decode " + imageName(path) + ": its " + megabytes(bytes) +
+                            " MB pixel cache does not fit in " + tool::shownName(cacheFolder);
+  struct statvfs disk {};
+  if (::statvfs(cacheFolder.c_str(), &disk) == 0 &&
+      static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < bytes)
+    return start + ": the disk has " +
+           megabytes(static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize) +
+           " MB free (No space left on device)";
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      limit.rlim_cur < bytes)
+    return start + ": the file size limit (ulimit -f) is " + megabytes(limit.rlim_cur) + " MB";
+  return "";
 }
 
 std::string tooManyPixels(const std::string& path, size_t width, size_t height) {
@@ -90,6 +128,7 @@ bool startImageLibrary(const char* programPath, std::string& error) {
   // folder of the converter's own, which goes however the run ends.
   const std::string folder = tool::makePrivateFolder(tool::name(), error);
   if (folder.empty()) return false;
+  cacheFolder = folder;
   ::setenv("MAGICK_TEMPORARY_PATH", folder.c_str(), 1);
   Magick::InitializeMagick(programPath);
   // The converter's own bounds, whatever the system's policy allows (which can
@@ -157,6 +196,10 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
     error = tooManyPixels(path, static_cast<size_t>(kind.width), static_cast<size_t>(kind.height));
     return ReadResult::tooLarge;
   }
+  if (error = cacheRoomProblem(path, static_cast<uint64_t>(kind.width),
+                               static_cast<uint64_t>(kind.height));
+      !error.empty())
+    return ReadResult::cannotCache;
   // Named to the library's last word while the library has the image.
   struct Decoding {
     explicit Decoding(const std::string& name) { decoding = &name; }
@@ -182,6 +225,8 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
         error = tooManyPixels(path, image.columns(), image.rows());
         return ReadResult::tooLarge;
       }
+      if (error = cacheRoomProblem(path, image.columns(), image.rows()); !error.empty())
+        return ReadResult::cannotCache;
       image = Magick::Image();
     }
     firstFrameOnly(image);
@@ -211,6 +256,11 @@ ReadResult decodeImage(const std::string& path, DecodedImage& decoded, std::stri
       image.write(0, 0, image.columns(), image.rows(), "RGB", MagickCore::CharPixel, rgb.data());
       for (size_t i = 0; i < count; ++i) std::copy_n(&rgb[i * 3], 3, &decoded.rgba[i * 4]);
     }
+  } catch (const Magick::ErrorCache& failure) {
+    // The pixel cache on disk could not grow: the disk, not the image.
+    error = "cannot decode " + imageName(path) + ": the image library's pixel cache in " +
+            tool::shownName(cacheFolder) + " cannot grow: " + reason(failure);
+    return ReadResult::cannotCache;
   } catch (const Magick::ErrorResourceLimit& failure) {
     error = imageName(path) + ": too large: " + reason(failure);
     return ReadResult::tooLarge;

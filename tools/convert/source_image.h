@@ -14,7 +14,8 @@ namespace convert {
 // false, with why in one line, when that folder cannot be made.
 bool startImageLibrary(const char* programPath, std::string& error);
 
-enum class ReadResult { read, unreadable, notAnImage, tooLarge, notAccepted };
+// cannotCache: the library's pixel cache on disk could not grow (a full disk).
+enum class ReadResult { read, unreadable, notAnImage, tooLarge, notAccepted, cannotCache };
 
 // Decoded pixels: 8-bit RGBA, top row first, upright.
 struct DecodedImage {

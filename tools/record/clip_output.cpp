@@ -1,6 +1,7 @@
 #include "tools/record/clip_output.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
 #include <libavutil/mem.h>
@@ -59,8 +60,8 @@ int ClipOutput::write(void* opaque, const uint8_t* bytes, int count) {
         ::pwrite(file.descriptor(), bytes, inside, static_cast<off_t>(self->position_));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      self->failure_ =
-          "cannot write " + file.target() + ": " + std::strerror(n == 0 ? ENOSPC : errno);
+      self->failure_ = "cannot write " + tool::outputName(file.target()) + ": " +
+                       std::strerror(n == 0 ? ENOSPC : errno);
       return AVERROR(EIO);
     }
     bytes += n;
@@ -96,6 +97,65 @@ int64_t ClipOutput::seek(void* opaque, int64_t offset, int whence) {
   if (to < 0 || to > size) return AVERROR(EINVAL);
   self->position_ = static_cast<uint64_t>(to);
   return to;
+}
+
+int ClipOutput::read(void* opaque, uint8_t* bytes, int count) {
+  auto* self = static_cast<ClipOutput*>(opaque);
+  for (;;) {
+    const ssize_t n = ::pread(self->file_.descriptor(), bytes, static_cast<size_t>(count),
+                              static_cast<off_t>(self->readPosition_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return AVERROR(errno);
+    if (n == 0) return AVERROR_EOF;
+    self->readPosition_ += static_cast<uint64_t>(n);
+    return static_cast<int>(n);
+  }
+}
+
+int64_t ClipOutput::seekReading(void* opaque, int64_t offset, int whence) {
+  auto* self = static_cast<ClipOutput*>(opaque);
+  const auto size = static_cast<int64_t>(self->file_.size());
+  int64_t to = offset;
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+      return size;
+    case SEEK_SET:
+      break;
+    case SEEK_CUR:
+      to = static_cast<int64_t>(self->readPosition_) + offset;
+      break;
+    case SEEK_END:
+      to = size + offset;
+      break;
+    default:
+      return AVERROR(EINVAL);
+  }
+  if (to < 0) return AVERROR(EINVAL);
+  self->readPosition_ = static_cast<uint64_t>(to);
+  return to;
+}
+
+int ClipOutput::openForReading(AVFormatContext* format, AVIOContext** context, const char*,
+                               int flags, AVDictionary**) {
+  auto* self = static_cast<ClipOutput*>(format->opaque);
+  if ((flags & AVIO_FLAG_WRITE) != 0 || self == nullptr) return AVERROR(EPERM);
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+  if (buffer == nullptr) return AVERROR(ENOMEM);
+  self->readPosition_ = 0;
+  *context = avio_alloc_context(buffer, kBufferSize, 0, self, read, nullptr, seekReading);
+  if (*context == nullptr) {
+    av_free(buffer);
+    return AVERROR(ENOMEM);
+  }
+  return 0;
+}
+
+int ClipOutput::closeReading(AVFormatContext*, AVIOContext* context) {
+  if (context != nullptr) {
+    av_freep(&context->buffer);
+    avio_context_free(&context);
+  }
+  return 0;
 }
 
 }  // namespace record

@@ -15,10 +15,15 @@ FramePicture framePicture(const pc::GraphicsPicture& picture, const FrameSize& s
             sourceHeight = pc::GraphicsPicture::kScanLines;
   std::vector<int> columns(static_cast<size_t>(frame.width));
   for (int x = 0; x < frame.width; ++x) columns[x] = (2 * x + 1) * sourceWidth / (2 * frame.width);
+  // The rows the scan lines are looked up for, each shown `repeat` times.
+  constexpr int kClipRows = 480;
+  const int repeat =
+      size.fourByThree && frame.height % kClipRows == 0 ? frame.height / kClipRows : 1;
+  const int rows = frame.height / repeat;
   frame.pixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
   uint8_t* out = frame.pixels.data();
   for (int y = 0; y < frame.height; ++y) {
-    int line = (2 * y + 1) * sourceHeight / (2 * frame.height);
+    int line = (2 * (y / repeat) + 1) * sourceHeight / (2 * rows);
     const uint8_t* in = picture.pixels.data() + static_cast<size_t>(line) * sourceWidth;
     for (int x = 0; x < frame.width; ++x) *out++ = in[columns[x]];
   }

@@ -24,7 +24,10 @@ struct FramePicture {
 };
 
 // The monitor's picture at that size, each output pixel the scan-line pixel
-// under its centre, so every colour stays a colour register.
+// under its centre, so every colour stays a colour register. One size is one
+// picture, whatever the output: a 4:3 picture of 640 x 480 or a multiple of it
+// is the 640 x 480 picture with each pixel a square, as a clip's frames are
+// (where every chroma sample covers pixels of one colour).
 FramePicture framePicture(const pc::GraphicsPicture& picture, const FrameSize& size);
 
 // The same as 8-bit RGB, three bytes a pixel.

@@ -168,7 +168,7 @@ bool GifAnimation::failed(std::string& error, int code) {
     // giflib names its own errors; code 0 is none of them (a write that failed
     // here has said why already).
     const char* why = GifErrorString(code);
-    error = "cannot write " + tool::shownName(path_) + ": " + (why ? why : "the encoder failed");
+    error = "cannot write " + tool::outputName(path_) + ": " + (why ? why : "the encoder failed");
   }
   abandon();
   return false;
@@ -207,7 +207,7 @@ bool GifAnimation::open(const std::string& path, int width, int height, unsigned
 
 bool GifAnimation::add(FramePicture picture, int delay, std::string& error) {
   if (sink_ == nullptr) {
-    error = "cannot write " + tool::shownName(path_) + ": not open";
+    error = "cannot write " + tool::outputName(path_) + ": not open";
     return false;
   }
   auto frame = std::make_shared<const FramePicture>(std::move(picture));
@@ -315,11 +315,11 @@ void GifAnimation::stopWorkers() {
 
 bool GifAnimation::finish(bool replace, std::string& error) {
   if (sink_ == nullptr) {
-    error = "cannot write " + tool::shownName(path_) + ": not open";
+    error = "cannot write " + tool::outputName(path_) + ": not open";
     return false;
   }
   if (frames_ == 0) {
-    error = tool::shownName(path_) + " not written: no frames";
+    error = tool::outputName(path_) + " not written: no frames";
     abandon();
     return false;
   }

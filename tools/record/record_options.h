@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,12 +26,25 @@ struct RecordOptions {
   std::string videoPath;  // --video FILE, with the clip's --video-scale, --crf, --lossless
   ClipSettings clip;
   bool indexedPng = false, force = false, quiet = false;
-  FrameSize size;
+  bool console = false;     // --console: the program's text even with --quiet
+  bool textOnly = false;    // --text-only: the program alone, nothing saved
+  FrameSize size{1, true};  // the 4:3 picture unless --scan-lines
   unsigned jobs = 1;
 
   // Frame `frame` belongs to the range, at its step.
   bool inRange(uint32_t frame) const {
     return ranged && frame >= from && frame <= to && (frame - from) % step == 0;
+  }
+  // Whether the program's text goes on to standard output.
+  bool copiesConsole() const { return (!quiet || console) && !writesStandardOutput(); }
+  // An output goes to standard output ("-"), which then holds nothing else.
+  bool writesStandardOutput() const { return out == "-" || gifPath == "-" || videoPath == "-"; }
+  // The one frame written as a PNG file, when there is only one.
+  std::optional<uint32_t> onlyPicture() const {
+    if (!ranged) return frames.size() == 1 ? std::optional(*frames.begin()) : std::nullopt;
+    const bool alone =
+        from + step > to && (frames.empty() || (frames.size() == 1 && *frames.begin() == from));
+    return alone ? std::optional(from) : std::nullopt;
   }
   // The frames the run exports, as the progress bar counts them.
   uint64_t framesExported() const {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shells/host/exit_statuses.h"
+#include "tools/common/output_file.h"
 #include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
 
@@ -40,21 +41,21 @@ void reportMissing(const RecordOptions& o, const ZoomSession& session) {
 void reportWritten(const RecordOptions& o, const FrameWriter& writer, const GifAnimation& gif,
                    const VideoClip& video) {
   if (!o.gifPath.empty())
-    tool::printMessage("wrote %s: %llu frames, %s\n", tool::shownName(o.gifPath).c_str(),
+    tool::printMessage("wrote %s: %llu frames, %s\n", tool::outputName(o.gifPath).c_str(),
                        static_cast<unsigned long long>(gif.framesAdded()),
                        megabytes(gif.bytesWritten()).c_str());
   if (!o.videoPath.empty())
-    tool::printMessage("wrote %s: %llu frames, %s\n", tool::shownName(o.videoPath).c_str(),
+    tool::printMessage("wrote %s: %llu frames, %s\n", tool::outputName(o.videoPath).c_str(),
                        static_cast<unsigned long long>(video.framesAdded()),
                        megabytes(video.bytesWritten()).c_str());
   if (writer.picturesWritten() == 1)
-    tool::printMessage("wrote %s: %s\n", tool::shownName(writer.firstPicture()).c_str(),
+    tool::printMessage("wrote %s: %s\n", tool::outputName(writer.firstPicture()).c_str(),
                        megabytes(writer.pictureBytes()).c_str());
   else if (writer.picturesWritten() > 1)
     tool::printMessage("wrote %llu pictures, %s ... %s: %s\n",
                        static_cast<unsigned long long>(writer.picturesWritten()),
-                       tool::shownName(writer.firstPicture()).c_str(),
-                       tool::shownName(writer.lastPicture()).c_str(),
+                       tool::outputName(writer.firstPicture()).c_str(),
+                       tool::outputName(writer.lastPicture()).c_str(),
                        megabytes(writer.pictureBytes()).c_str());
 }
 

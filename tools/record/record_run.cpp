@@ -1,5 +1,6 @@
 #include "tools/record/record_run.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,6 +42,9 @@ int runRecorder(int argc, char** argv) {
   ProgressBar progress(options.framesExported(), ::isatty(2) == 1 && !options.quiet);
   FrameWriter writer(options, gif, video, progress);
   ZoomSession session;
+  // The program's text goes nowhere on a quiet run: it still writes every byte.
+  const int nowhere = options.copiesConsole() ? -1 : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (!options.copiesConsole()) session.standardOutput = nowhere;
   session.frames = options.frames;
   if (options.ranged) {
     session.rangeFirst = options.from;
@@ -48,6 +52,7 @@ int runRecorder(int argc, char** argv) {
   }
   session.onFrame = [&](uint32_t frame) { writer.write(frame); };
   int status = session.run(options.arguments);
+  if (nowhere >= 0) ::close(nowhere);
   progress.end();
   status = finishRecording(options, session, writer, gif, video, status);
   // The files were not found: maybe the name was typed otherwise than meant.

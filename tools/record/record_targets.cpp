@@ -2,6 +2,9 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "tools/common/output_file.h"
@@ -12,6 +15,10 @@ namespace record {
 
 namespace {
 
+// Frames whose names are looked at one by one in a folder that cannot be read:
+// about 0.15 s of the file system's time.
+constexpr uint64_t kNamesOneByOne = 100'000;
+
 bool wanted(const RecordOptions& o, uint32_t frame) {
   return o.frames.count(frame) != 0 || o.inRange(frame);
 }
@@ -19,9 +26,23 @@ bool wanted(const RecordOptions& o, uint32_t frame) {
 // Every wanted frame's PNG name that something already takes, each checked;
 // the lowest frame's refusal is the one told.
 bool checkFrameNames(const RecordOptions& o, std::string& error) {
+  if (o.pngNames.standardOutput()) return tool::checkTarget("-", o.force, error);
+  // The longest name, the highest frame's, within the file system's bounds.
+  uint32_t highest = o.frames.empty() ? 0 : *o.frames.rbegin();
+  if (o.ranged) highest = std::max(highest, o.from + (o.to - o.from) / o.step * o.step);
+  if (!tool::checkTarget(o.pngNames.path(highest), o.force, error)) return false;
   DIR* folder = ::opendir(o.pngNames.folder().c_str());
   if (folder == nullptr) {
-    // A folder that may be written but not read: each name looked at in turn.
+    // A folder that may be written but not read: each name looked at in turn,
+    // for as many frames as that takes a moment.
+    const uint64_t names = o.frames.size() + (o.ranged ? o.framesExported() : 0);
+    if (names > kNamesOneByOne) {
+      error = "cannot look through " + tool::shownName(o.pngNames.folder()) + " for the names of " +
+              std::to_string(names) + " frames: " + std::strerror(errno) +
+              " (one by one, at most " + std::to_string(kNamesOneByOne) +
+              " are looked at); make it readable, or write the frames elsewhere";
+      return false;
+    }
     for (uint32_t frame : o.frames)
       if (!tool::checkTarget(o.pngNames.path(frame), o.force, error)) return false;
     for (uint64_t frame = o.from; o.ranged && frame <= o.to; frame += o.step)
@@ -53,6 +74,10 @@ uint32_t firstWanted(const RecordOptions& o) {
 }  // namespace
 
 bool outputsShareAName(const RecordOptions& o, std::string& problem) {
+  if ((o.out == "-") + (o.gifPath == "-") + (o.videoPath == "-") > 1) {
+    problem = "two outputs cannot both be - (standard output)";
+    return true;
+  }
   if (!o.gifPath.empty() && !o.videoPath.empty() && tool::sameEntry(o.gifPath, o.videoPath)) {
     problem = "--gif and --video are one file: " + tool::shownName(o.gifPath);
     return true;

@@ -44,6 +44,15 @@ std::string libavError(int code) {
 
 }  // namespace
 
+int encoderThreads(ClipFormat format, unsigned jobs) {
+  // x264's frames on threads depend on how many there are: a fixed number, the
+  // one that kept the file within 2% of a single thread's (2.42 MB against 2.36
+  // MB for the sample's 10 seconds, 2.84 MB on 15 threads). libvpx's rows on
+  // threads give the same bytes for any number of them from 2 on.
+  if (format == ClipFormat::Mp4) return kH264Threads;
+  return static_cast<int>(std::max(jobs, 2u));
+}
+
 ClipFormat clipFormatOf(const std::string& path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
@@ -87,9 +96,10 @@ bool VideoClip::failed(const std::string& what, int code, std::string& error) {
   if (encoder_ != nullptr && !encoder_->output.failure().empty())
     error = encoder_->output.failure();
   else if (code >= 0)
-    error = "cannot write " + path_ + ": " + what;
+    error = "cannot write " + tool::outputName(path_) + ": " + what;
   else
-    error = "cannot write " + path_ + ": " + (what.empty() ? "" : what + ": ") + libavError(code);
+    error = "cannot write " + tool::outputName(path_) + ": " + (what.empty() ? "" : what + ": ") +
+            libavError(code);
   abandon();
   return false;
 }
@@ -119,7 +129,7 @@ bool VideoClip::open(const std::string& path, const ClipSettings& settings, std:
   c->sample_aspect_ratio = {1, 1};
   c->time_base = {settings.frameTicks, kTicksPerSecond};
   c->framerate = {kTicksPerSecond, settings.frameTicks};
-  c->thread_count = static_cast<int>(settings.threads);
+  c->thread_count = encoderThreads(kind, settings.threads);
   // The RGB of the DAC's colours is sRGB: BT.709 primaries with the sRGB curve.
   c->color_primaries = AVCOL_PRI_BT709;
   c->color_trc = AVCOL_TRC_IEC61966_2_1;
@@ -172,8 +182,19 @@ bool VideoClip::open(const std::string& path, const ClipSettings& settings, std:
   e.stream->avg_frame_rate = c->framerate;
   e.format->pb = e.output.context();
   if (e.format->pb == nullptr) return failed("no output", AVERROR(ENOMEM), error);
-  e.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  status = avformat_write_header(e.format, nullptr);
+  // No random segment number, no library version: the same frames make the
+  // same bytes.
+  e.format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
+  // An MP4's index first (fast start), so that a browser plays it as it comes:
+  // the muxer moves it there at the end, reading the file back through the
+  // output's own reading.
+  e.format->opaque = &e.output;
+  e.format->io_open = ClipOutput::openForReading;
+  e.format->io_close2 = ClipOutput::closeReading;
+  AVDictionary* muxing = nullptr;
+  if (h264) av_dict_set(&muxing, "movflags", "+faststart", 0);
+  status = avformat_write_header(e.format, &muxing);
+  av_dict_free(&muxing);
   if (status < 0) return failed("cannot start the file", status, error);
 
   e.rgb = av_frame_alloc();
@@ -203,7 +224,7 @@ bool VideoClip::open(const std::string& path, const ClipSettings& settings, std:
 
 bool VideoClip::add(const FramePicture& frame, std::string& error) {
   if (encoder_ == nullptr) {
-    error = "cannot write " + path_ + ": not open";
+    error = "cannot write " + tool::outputName(path_) + ": not open";
     return false;
   }
   Encoder& e = *encoder_;
@@ -258,11 +279,11 @@ bool VideoClip::encode(bool last, std::string& error) {
 
 bool VideoClip::finish(bool replace, std::string& error) {
   if (encoder_ == nullptr) {
-    error = "cannot write " + path_ + ": not open";
+    error = "cannot write " + tool::outputName(path_) + ": not open";
     return false;
   }
   if (frames_ == 0) {
-    error = path_ + " not written: no frames";
+    error = tool::outputName(path_) + " not written: no frames";
     abandon();
     return false;
   }

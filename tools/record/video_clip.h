@@ -24,6 +24,12 @@ enum class ClipFormat { Unknown, Mp4, WebM };
 // By the name's ending: .mp4, .m4v, .mov (H.264) or .webm (VP9), in any case.
 ClipFormat clipFormatOf(const std::string& path);
 
+// The encoder's threads for `jobs`, chosen so that a clip's bytes are the same
+// for every number of jobs and on every machine: H.264 always on kH264Threads,
+// VP9 on `jobs` but at least 2.
+inline constexpr int kH264Threads = 4;
+int encoderThreads(ClipFormat format, unsigned jobs);
+
 struct ClipSettings {
   static constexpr int kMaxScale = 4;
   static constexpr int kCodecQuality = -1;
@@ -36,7 +42,7 @@ struct ClipSettings {
   bool lossless = false;
   // Each frame lasts this many 35ths of a second.
   int frameTicks = 1;
-  unsigned threads = 1;
+  unsigned threads = 1;  // --jobs (see encoderThreads)
 };
 
 class VideoClip {

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+
+#include "shells/host/shown_name.h"
 
 namespace host {
 
@@ -29,11 +32,23 @@ std::string baseNameHint(const char* tool, const std::vector<std::string>& progr
       !S_ISREG(status.st_mode))
     return {};
   std::string base = argument.substr(0, argument.size() - 4);
-  return std::string(tool) + ": hint: " + shellWord(argument) + " is the " + kind +
-         " file; the program adds .vga and .pal itself: type " + shellWord(base) + "\n";
+  const std::string start =
+      std::string(tool) + ": hint: " + shellWord(argument) + " is the " + kind + " file; ";
+  // The program adds the endings in small letters: BASE.VGA is reached only
+  // under another name on a file system that tells the cases apart.
+  struct stat picture {};
+  if (::stat((base + ".vga").c_str(), &picture) != 0)
+    return start + "the program adds .vga and .pal itself, in small letters: name the files " +
+           shellWord(base + ".vga") + " and " + shellWord(base + ".pal") + ", then type " +
+           shellWord(base) + "\n";
+  return start + "the program adds .vga and .pal itself: type " + shellWord(base) + "\n";
 }
 
 std::string shellWord(const std::string& word) {
+  // A newline or another control character: as a shell reads it back, $'...'.
+  if (std::any_of(word.begin(), word.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    return shownName(word);
   const bool plain = !word.empty() && word.find_first_not_of(
                                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                           "0123456789_-+./:,@%=") == std::string::npos;

@@ -84,20 +84,14 @@ MonitorWindow::MonitorWindow(const WindowOptions& options) : options_(options) {
   openVideo();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
 
-  // The size asked for; else twice the 640 x 480 picture where the desktop has
-  // room for it. Full screen, it is the size the window comes back to.
-  int width = options.width, height = options.height;
-  if (width == 0) {
-    int scale = options.scale;
-    SDL_Rect usable{};
-    if (scale == 0)
-      scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-                      (usable.w < 2 * frontend::kWidth || usable.h < 2 * frontend::kHeight)
-                  ? 1
-                  : 2;
-    width = scale * frontend::kWidth;
-    height = scale * frontend::kHeight;
-  }
+  // The size asked for, within the desktop's room; else twice the 640 x 480
+  // picture where the desktop has room for it. Full screen, it is the size the
+  // window comes back to.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+  const WindowSize size = windowSizeFor(options, usable.w, usable.h);
+  std::fputs(size.note.c_str(), stderr);
+  const int width = size.width, height = size.height;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Vistador", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,

@@ -153,54 +153,57 @@ void runWindow(const std::atomic<int>& status, const WindowOptions& options) {
   }
 }
 
-int answerHostOption(const std::string& option) {
+constexpr const char* kUsage =
+    "Usage: vistador BASE\n"
+    "  or:  vistador WINDOW-OPTION... -- BASE\n";
+
+int answerHostOption(WindowCommandLine::Answer answer) {
   // Lost output is a failed write and host::kOutputLost, as for every tool: never
   // SIGPIPE.
   host::prepareHostProcess();
-  if (option == "--version") return host::answerOnStandardOutput("vistador " VISTADOR_VERSION "\n");
+  if (answer == WindowCommandLine::Answer::version)
+    return host::answerOnStandardOutput("vistador " VISTADOR_VERSION "\n");
   return host::answerOnStandardOutput(
       host::formatted(
-          "Usage: vistador BASE\n"
-          "  or:  vistador WINDOW-OPTION... -- BASE\n"
+          "%s"
           "Zooms the picture BASE.vga with its palette BASE.pal as an endlessly tiled\n"
           "texture, in a window that is the monitor and keyboard of a PC of its time.\n"
           "Space ends the intro, Esc the zoom; Alt+Enter: full screen and back.\n"
           "The program's own texts go to standard output, as on DOS.\n"
           "\n"
           "The window's options come first and end at --; without them every argument\n"
-          "is the program's. They never change what the program sees.\n"
+          "is the program's. They never change what the program sees. They are read as\n"
+          "the tools' are: --scale 2 or --scale=2, and abbreviated (--full).\n"
           "  --fullscreen  start in full screen\n"
           "  --sharp       the picture at whole multiples of 640 x 480 only (the default\n"
           "                in a window)\n"
           "  --fill        the largest 4:3 picture that fits, each pixel the nearest one\n"
           "                (the default in full screen)\n"
           "  --scale N     the window N times 640 x 480, N from 1 to 8 (default: 2 where\n"
-          "                the desktop has room, else 1)\n"
-          "  --size WxH    the window W x H pixels, at least 320x240\n"
-          "  --help        this text (as the only argument)\n"
-          "  --version     the version (as the only argument)\n"
+          "                the desktop has room, else 1), or as large a multiple as the\n"
+          "                desktop has room for\n"
+          "  --size WxH    the window W x H pixels, from 320x240 to 16384x16384\n"
+          "  -h, --help    this text (the only argument, or among the window's options)\n"
+          "  --version     the version (the same)\n"
           "\n"
           "Exit status: 0, or the DOS error number of a run-time error; 1 without a\n"
           "display to open the window on, or when the program's thread cannot start;\n"
           "%d a bad window option; %d when this text or the version is lost (standard\n"
           "output closed or full).\n",
-          host::kBadCommandLine, host::kOutputLost)
+          kUsage, host::kBadCommandLine, host::kOutputLost)
           .c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Two names no picture has, answered by the host build itself; every other
-  // argument, -h too, is the program's.
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0))
-    return answerHostOption(argv[1]);
-
   const WindowCommandLine line = splitCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // Answered by the host build itself: the help and the version, and a bad window
+  // option, as every tool answers them.
+  if (line.answer != WindowCommandLine::Answer::none) return answerHostOption(line.answer);
   if (!line.error.empty()) {
-    std::fprintf(stderr,
-                 "vistador: %s\nusage: vistador WINDOW-OPTION... -- BASE (see vistador --help)\n",
-                 line.error.c_str());
+    std::fprintf(stderr, "vistador: %s\n%sTry 'vistador --help' for more.\n", line.error.c_str(),
+                 kUsage);
     return host::kBadCommandLine;
   }
 

@@ -1,9 +1,9 @@
-#include "tools/common/shown_name.h"
+#include "shells/host/shown_name.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace tool {
+namespace host {
 namespace {
 
 bool isControl(char c) {
@@ -45,4 +45,4 @@ std::string shownName(const std::string& name) {
   return shown + "'";
 }
 
-}  // namespace tool
+}  // namespace host
