@@ -45,6 +45,7 @@ const elements = {
   options: {fit: byId('fit'), tile: byId('tile'), dither: byId('dither')},
   converted: byId('converted'),
   preview: byId('preview'),
+  convertedTitle: byId('converted-title'),
   downloadVga: byId('download-vga'),
   downloadPal: byId('download-pal'),
 };
@@ -487,6 +488,12 @@ function showConverted(pair, {preview, previewSide: side}) {
   }
   elements.preview.width = elements.preview.height = side;
   elements.preview.getContext('2d').putImageData(image, 0, 0);
+  elements.preview.hidden = false;
+  showDownloads(pair, 'Your picture, converted');
+}
+
+// The pair's files to download, for DOS too: a converted picture's, or a linked one's.
+function showDownloads(pair, title) {
   for (const [link, name, bytes] of [[elements.downloadVga, pictureName(pair.name), pair.vga],
                                      [elements.downloadPal, paletteName(pair.name), pair.pal]]) {
     if (link.href) URL.revokeObjectURL(link.href);
@@ -494,6 +501,7 @@ function showConverted(pair, {preview, previewSide: side}) {
     link.download = name;
     link.textContent = name;
   }
+  elements.convertedTitle.textContent = title;
   elements.converted.hidden = false;
 }
 
@@ -506,6 +514,21 @@ async function copyLink() {
   if (pair !== state.shownPair) return;
   history.replaceState(null, '', url);
   hooks.lastLink = url;
+  // The share sheet where the browser offers one (a phone's), the clipboard
+  // elsewhere.
+  if (navigator.share && (!navigator.canShare || navigator.canShare({url}))) {
+    try {
+      await navigator.share({title: `Vistador: ${pair.name}`, url});
+      say(`Shared a link to this page on ${pair.name} (${url.length} characters).`);
+      return;
+    } catch (error) {
+      if (error.name === 'AbortError') {
+        say(`The link is in the address bar (${url.length} characters): it opens this page on ${pair.name}.`);
+        return;
+      }
+      // no sheet after all: the clipboard
+    }
+  }
   try {
     await navigator.clipboard.writeText(url);
     say(`Link copied (${url.length} characters): it opens this page on ${pair.name}.`);
@@ -535,7 +558,8 @@ async function runFromAddress() {
     return;
   }
   state.lastImage = null;
-  elements.converted.hidden = true;
+  elements.preview.hidden = true;
+  showDownloads(linked, 'The linked picture');
   say(`Running the program on ${linked.name}, from the link.`);
   await startRun(filesOf(linked), [linked.name], linked);
 }
@@ -622,6 +646,7 @@ function wire() {
     say('');
     runSample();
   });
+  elements.share.textContent = navigator.share ? 'Share' : 'Copy link';
   elements.share.addEventListener('click', copyLink);
   for (const box of Object.values(elements.options)) {
     box.addEventListener('change', () => {

@@ -866,6 +866,17 @@ class PageTest(unittest.TestCase):
         self.open(link)
         self.assertIn('Filename:link.vga', self.console_text())
         self.assertEqual(self.page_pair()[1:], converted(path), 'the link\'s pair is not the picture\'s')
+        # The linked picture's files to download, as a converted one's.
+        self.assertFalse(browser.evaluate("document.getElementById('converted').hidden"), 'no downloads')
+        self.assertEqual(browser.evaluate("document.getElementById('download-vga').download"), 'link.vga')
+        # What a chat app shows of the link: a title, a description, a preview.
+        tags = browser.evaluate("Object.fromEntries([...document.querySelectorAll('meta[property], meta[name]')]"
+                                ".map(m => [m.getAttribute('property') || m.name, m.content]))")
+        for tag in ['description', 'og:title', 'og:description', 'og:image']:
+            self.assertTrue(tags.get(tag), f'no {tag} in the page\'s head')
+        self.assertTrue(browser.evaluate(f"fetch(new URL({json.dumps(tags['og:image'])}, location.href))"
+                                         ".then(r => r.ok && r.headers.get('content-type').startsWith('image/'))"),
+                        'the preview image is not served')
 
         fragment = link[link.index('#'):]
         packer = zlib.compressobj(9, zlib.DEFLATED, -15)
