@@ -218,8 +218,8 @@ def measure(kind, site, photos):
               f'(of {LOADS} loads, {loads[0]:.0f} to {loads[-1]:.0f} ms)')
         show_busy('waiting for Space', *busy_a_second(browser, IDLE_SECONDS))
         zoom(browser, server.url, 1366, 768, 'sharp')
-        zoom(browser, server.url, 1920, 1080, 'fill')
-        zoom(browser, server.url, 1920, 1080, 'automatic')
+        zoom(browser, server.url, 1920, 1080, 'fit')
+        zoom(browser, server.url, 1920, 1080, 'sharp')
 
         browser.set_viewport(1600, 1300)
         intro(browser, server.url)

@@ -638,10 +638,6 @@ class PageTest(unittest.TestCase):
         self.assertGreaterEqual(g['bottom'] - g['top'], min(390, 844 * 3 / 4) - 1, f'not the screen\'s height: {g}')
         if 'coarse pointer' in browser.has:
             self.assertIn('on the screen', browser.evaluate("document.getElementById('screen-note').textContent"))
-        if options.sideways_screenshot:
-            browser.evaluate("document.exitFullscreen().then(() => true)")
-            browser.evaluate(NEXT_DRAWINGS)
-            browser.screenshot(options.sideways_screenshot)
 
     def test_sharp_pixels_are_device_pixels_at_every_ratio(self):
         # Sharp: the canvas at a whole multiple, in device pixels, shown one to
@@ -700,6 +696,9 @@ class PageTest(unittest.TestCase):
                          'nowrap')
         browser.set_viewport(844, 390, 3, True)
         self.open()
+        if options.sideways_screenshot:
+            browser.evaluate(NEXT_DRAWINGS)
+            browser.screenshot(options.sideways_screenshot)
         for selector in ['#again', '#sample']:
             height = browser.evaluate(f"document.querySelector('{selector}').getBoundingClientRect().height")
             self.assertLess(height, 40, f'{selector} wraps on a phone held sideways')
