@@ -52,6 +52,18 @@ set(VISTADOR_FRONTEND_SOURCES
   src/frontend/monitor_picture.cpp
   src/frontend/screen_tracker.cpp)
 
+# The recorder's session and its GIF without giflib: the host's recorder (with
+# its giflib file beside them) and the page's module that saves a GIF.
+set(VISTADOR_RECORDER_GIF_SOURCES
+  tools/record/frame_picture.cpp
+  tools/record/gif_colours.cpp
+  tools/record/gif_container.cpp
+  tools/record/gif_frame.cpp
+  tools/record/gif_image.cpp
+  tools/record/gif_in_memory.cpp
+  tools/record/gif_lzw.cpp
+  tools/record/zoom_session.cpp)
+
 # The converter's work after decoding: plain standard C++, the same bits on every
 # target (no fused multiply-adds: -ffp-contract=off).
 set(VISTADOR_CONVERTER_PIPELINE_SOURCES
@@ -72,7 +84,7 @@ set(VISTADOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Werror)
 # Each list as absolute paths, for the folders that use them.
 foreach(list VISTADOR_PROGRAM_SOURCES VISTADOR_MACHINE_SOURCES VISTADOR_PC_PLATFORM_SOURCES
              VISTADOR_PC_PROGRAM_SOURCES VISTADOR_WATCHER_SOURCES VISTADOR_FRONTEND_SOURCES
-             VISTADOR_CONVERTER_PIPELINE_SOURCES)
+             VISTADOR_RECORDER_GIF_SOURCES VISTADOR_CONVERTER_PIPELINE_SOURCES)
   list(TRANSFORM ${list} PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()
 

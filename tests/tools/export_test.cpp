@@ -24,6 +24,7 @@ extern "C" {
 #include "tests/tools/tool_runs.h"
 #include "tools/record/frame_picture.h"
 #include "tools/record/gif_file.h"
+#include "tools/record/gif_in_memory.h"
 
 namespace {
 
@@ -584,6 +585,44 @@ TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
     zoom[j] = tools::contents(path);
   }
   EXPECT_TRUE(zoom[0] == zoom[1]);
+}
+
+// The page's GIF, made without giflib or files, is the recorder's file byte for
+// byte: frames of every kind, and the zoom at both of the page's sizes.
+TEST(GifExport, TheAnimationInMemoryIsTheFilesBytes) {
+  const std::map<uint32_t, pc::GraphicsPicture> zoom = rendered(1, 24);
+  struct Case {
+    const char* name;
+    std::vector<record::FramePicture> frames;
+  };
+  std::vector<Case> cases{{"mixed frames", mixedFrames()},
+                          {"the zoom at 320 x 240", {}},
+                          {"the zoom at 640 x 480", {}}};
+  for (const auto& [frame, picture] : zoom) {
+    cases[1].frames.push_back(record::framePicture(picture, {1, true}));
+    cases[2].frames.push_back(record::framePicture(picture, {2, true}));
+  }
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int width = c.frames.at(0).width, height = c.frames.at(0).height;
+    record::GifAnimation file;
+    std::string error;
+    ASSERT_TRUE(file.open(dir.file("file.gif"), width, height, 1, error)) << error;
+    record::GifInMemory memory;
+    memory.open(width, height);
+    for (size_t n = 0; n < c.frames.size(); ++n) {
+      ASSERT_TRUE(file.add(c.frames[n], record::frameDelay(n, 35), error)) << error;
+      memory.add(c.frames[n], record::frameDelay(n, 35));
+    }
+    ASSERT_TRUE(file.finish(true, error)) << error;
+    const std::vector<uint8_t>& bytes = memory.finish();
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == tools::contents(dir.file("file.gif")));
+    EXPECT_EQ(memory.framesAdded(), c.frames.size());
+  }
+  record::GifInMemory none;
+  none.open(64, 48);
+  EXPECT_TRUE(none.finish().empty()) << "a GIF of no frames";
 }
 
 // ---- Video clips -----------------------------------------------------------

@@ -3,14 +3,13 @@
 #include <gif_lib.h>
 #include <sched.h>
 
-#include <cmath>
-#include <cstring>
 #include <new>
 #include <system_error>
 
 #include "tools/common/shown_name.h"
 #include "tools/common/tool_process.h"
-#include "tools/record/gif_image.h"
+#include "tools/record/gif_colours.h"
+#include "tools/record/gif_frame.h"
 
 namespace record {
 
@@ -41,40 +40,6 @@ ColorMapObject* colourMap(const gif::ColourTable& table) {
   return map;
 }
 
-struct Rectangle {
-  int left, top, width, height;
-};
-
-// The smallest rectangle holding every pixel that differs; 1 x 1 when none does,
-// since a frame cannot be empty.
-Rectangle changedArea(const std::vector<uint8_t>& before, const std::vector<uint8_t>& now,
-                      int width, int height) {
-  int top = 0, bottom = height - 1;
-  auto row = [&](const std::vector<uint8_t>& pixels, int y) {
-    return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-  };
-  auto same = [&](int y) { return std::memcmp(row(before, y), row(now, y), width) == 0; };
-  while (top <= bottom && same(top)) ++top;
-  if (top > bottom) return {0, 0, 1, 1};
-  while (same(bottom)) --bottom;
-  int left = width - 1, right = 0;
-  for (int y = top; y <= bottom; ++y) {
-    const uint8_t *a = row(before, y), *b = row(now, y);
-    for (int x = 0; x < left; ++x)
-      if (a[x] != b[x]) {
-        left = x;
-        break;
-      }
-    for (int x = width - 1; x > right; --x)
-      if (a[x] != b[x]) {
-        right = x;
-        break;
-      }
-  }
-  if (right < left) right = left;
-  return {left, top, right - left + 1, bottom - top + 1};
-}
-
 // The logical screen with the colours of the first frame's registers as its
 // colour table, and the loop for ever. GIF_ERROR or GIF_OK.
 int putScreen(GifFileType* gif, int width, int height, const std::array<uint8_t, 768>& palette) {
@@ -101,22 +66,10 @@ int putFrame(GifFileType* gif, const FramePicture* previous, const FramePicture&
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) return GIF_ERROR;
-  // What stays on the canvas is colours, not numbers: only under the same colour
-  // table can the unchanged area be left out.
-  const bool samePalette = previous != nullptr && frame.palette == previous->palette;
-  Rectangle area = samePalette
-                       ? changedArea(previous->pixels, frame.pixels, frame.width, frame.height)
-                       : Rectangle{0, 0, frame.width, frame.height};
-  const uint8_t* pixels = frame.pixels.data() +
-                          static_cast<size_t>(area.top) * static_cast<size_t>(frame.width) +
-                          static_cast<size_t>(area.left);
-  const size_t stride = static_cast<size_t>(frame.width);
-  const gif::FrameColours colours = gif::frameColours(
-      frame.palette, pixels, area.width, area.height, stride, gif::animationTable(globalPalette));
   // The image itself is not giflib's: it goes after what giflib has put, through
   // the same output.
   std::vector<uint8_t> image;
-  gif::appendImage({area.left, area.top, area.width, area.height}, pixels, stride, colours, image);
+  gif::appendFrameImage(previous, frame, globalPalette, image);
   const int size = static_cast<int>(image.size());
   return GifSink::write(gif, image.data(), size) == size ? GIF_OK : GIF_ERROR;
 }
@@ -142,13 +95,6 @@ bool compressFrame(const FramePicture* previous, const FramePicture& frame,
 }
 
 }  // namespace
-
-int frameDelay(uint64_t index, double framesPerSecond) {
-  auto end = [&](uint64_t frames) {
-    return std::llround(static_cast<double>(frames) * 100.0 / framesPerSecond);
-  };
-  return static_cast<int>(end(index + 1) - end(index));
-}
 
 unsigned availableCores() {
   cpu_set_t set;

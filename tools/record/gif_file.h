@@ -1,6 +1,7 @@
 // Animated GIF files, written frame by frame as they are drawn: giflib writes
 // the screen and the extensions, the recorder's own code each image's colours
-// and compressed pixels (gif_colours.h, gif_image.h).
+// and compressed pixels (gif_frame.h). gif_in_memory.h makes the same bytes
+// without giflib.
 //
 // With one job, every frame is compressed on the calling thread as it comes.
 // With more, the frames are compressed on that many threads at once, each into
@@ -20,16 +21,11 @@
 
 #include "tools/common/output_file.h"
 #include "tools/record/frame_picture.h"
+#include "tools/record/gif_container.h"
 
 struct GifFileType;  // giflib's encoder
 
 namespace record {
-
-// The delay of frame `index` (0 for the first) in centiseconds, GIF's unit, for
-// an animation of `framesPerSecond`: each frame ends at its exact time rounded,
-// so at 35 frames a second the delays run 3, 3, 3, 2, 3, 3, 3 and every 7 frames
-// take exactly 20 centiseconds.
-int frameDelay(uint64_t index, double framesPerSecond);
 
 // The cores this process may run on.
 unsigned availableCores();
