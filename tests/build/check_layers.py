@@ -67,6 +67,11 @@ PROGRAM_VALUE = Headers("the program as a value", "pc target", ["targets/pc/vist
 CONVERTER_INTERFACE = Headers("the converter's interface", "tools",
                               ["tools/convert/pipeline/vistador_convert.h",
                                "tools/convert/pipeline/square_picture.h"])
+# What the page's recording module needs of the recorder: its session and its
+# GIF made in memory.
+RECORDER_GIF = Headers("the recorder's session and GIF", "tools",
+                       ["tools/record/zoom_session.h", "tools/record/frame_picture.h",
+                        "tools/record/gif_container.h", "tools/record/gif_in_memory.h"])
 
 # For each layer but the tests, what it may include, in the table's order: whole
 # layers by name (itself first), or Headers.
@@ -81,7 +86,8 @@ ALLOWED = {
     "front end": ["front end", "machine"],
     "host shell": ["host shell", "machine"],
     "window shell": ["window shell", "front end", "host shell", "machine", "watcher", PROGRAM_VALUE],
-    "page shell": ["page shell", "front end", "machine", "watcher", PROGRAM_VALUE, CONVERTER_INTERFACE],
+    "page shell": ["page shell", "front end", "machine", "watcher", PROGRAM_VALUE, CONVERTER_INTERFACE,
+                   RECORDER_GIF],
     "tools": ["tools", "machine", "watcher", "host shell", PROGRAM_VALUE],
     "generators": ["generators", "tools", "machine", "host shell"],
 }
