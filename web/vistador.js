@@ -14,6 +14,7 @@ import {MONITOR_HEIGHT, MONITOR_WIDTH, Monitor} from './monitor.js';
 import {Converter, decodeImage, LARGEST_FILE_BYTES, sortFiles} from './own-pictures.js';
 import {baseOf, dosName, fileName, filesOf, isDosName, isPicture, paletteName, pictureName} from './pair.js';
 import {ProgramLink} from './program-link.js';
+import {wireSaveControl} from './save-control.js';
 import {LinkError, pairFragment, pairFromFragment} from './share-link.js';
 
 const SAMPLE = 'jupiter';
@@ -672,6 +673,9 @@ function wire() {
   window.addEventListener('hashchange', () => {
     if (state.programModule !== null) runFromAddress();
   });
+
+  // Save: a GIF of the zoom of the run on show.
+  wireSaveControl({runOnShow: () => state.last, fetchBytes, hooks});
 }
 
 function cannotStart(text) {

@@ -16,6 +16,7 @@ sys.dont_write_bytecode = True
 
 import argparse
 import base64
+import io
 import json
 import os
 import random
@@ -702,6 +703,79 @@ class PageTest(unittest.TestCase):
         for selector in ['#again', '#sample']:
             height = browser.evaluate(f"document.querySelector('{selector}').getBoundingClientRect().height")
             self.assertLess(height, 40, f'{selector} wraps on a phone held sideways')
+
+    # ---- saving the zoom ----
+
+    def save_gif(self, seconds, scale):
+        """Save's GIF of the run on show, as its download link gives it."""
+        browser.evaluate(f"document.getElementById('save-length').value = '{seconds}', "
+                         f"document.getElementById('save-size').value = '{scale}', true")
+        saves = browser.evaluate('window.vistador.gifSave.saves')
+        browser.click_on('#save-gif')
+        browser.wait_for(f'window.vistador.gifSave.saves > {saves} || '
+                         "document.getElementById('save-note').classList.contains('problem')", 240, 'the GIF')
+        self.assertIsNotNone(browser.evaluate('window.vistador.gifSave.url'),
+                             browser.evaluate("document.getElementById('save-note').textContent"))
+        # Read through the link in slices: a GIF of the zoom is megabytes.
+        size = browser.evaluate("fetch(document.getElementById('save-download').href)"
+                                '.then(response => response.arrayBuffer())'
+                                '.then(bytes => (window.savedGif = new Uint8Array(bytes)).length)')
+        slice_bytes = 1 << 21
+        data = b''.join(base64.b64decode(browser.evaluate(
+            f'{BASE64}(window.savedGif.subarray({at}, {at + slice_bytes}))')) for at in range(0, size, slice_bytes))
+        browser.evaluate('delete window.savedGif, true')
+        return data
+
+    def recorded_gif(self, base, frames, scale, cwd=None):
+        path = os.path.join(work, 'recorded.gif')
+        status, _ = host(options.record, base, '--from', '1', '--to', str(frames), '--gif', path,
+                         '--scale', str(scale), '--force', cwd=cwd)
+        self.assertEqual(status, 0, f'vistador-record {base} --gif')
+        return read(path)
+
+    def assert_same_gif(self, saved, recorded, frames, what):
+        """Both GIFs decoded to RGB: the same pictures, frame by frame, for as long."""
+        with Image.open(io.BytesIO(saved)) as page, Image.open(io.BytesIO(recorded)) as host_gif:
+            self.assertEqual(page.size, host_gif.size, what)
+            self.assertEqual((page.n_frames, host_gif.n_frames), (frames, frames), what)
+            for frame in range(frames):
+                page.seek(frame)
+                host_gif.seek(frame)
+                self.assertEqual(page.info.get('duration'), host_gif.info.get('duration'), f'{what}: frame {frame + 1}')
+                if page.convert('RGB').tobytes() != host_gif.convert('RGB').tobytes():
+                    self.fail(f'{what}: frame {frame + 1} differs from the recorder\'s')
+
+    def test_a_saved_gif_is_the_recorders_frame_by_frame(self):
+        # The sample at 640 x 480, then a random pair dropped, at 320 x 240.
+        saved = self.save_gif(3, 2)
+        self.assert_same_gif(saved, self.recorded_gif(options.sample, 105, 2), 105, 'the sample at 640 x 480')
+        rng = random.Random(27)
+        picture = write('noise.vga', bytes(4) + bytes(rng.randrange(256) for _ in range(128 * 128)))
+        colours = write('noise.pal', bytes(rng.randrange(64) for _ in range(768)))
+        self.drop(picture, colours)
+        self.wait_for_intro(runs=2)
+        saved = self.save_gif(3, 1)
+        self.assert_same_gif(saved, self.recorded_gif('noise', 105, 1, cwd=work), 105, 'a random pair at 320 x 240')
+        self.assertEqual(browser.evaluate("document.getElementById('save-download').download"),
+                         'noise-3s-320x240.gif')
+
+    def test_stopping_a_save_leaves_nothing_and_the_page_goes_on(self):
+        browser.evaluate("document.getElementById('save-length').value = '20', "
+                         "document.getElementById('save-size').value = '2', true")
+        browser.click_on('#save-gif')
+        browser.wait_for("document.getElementById('save-progress').value > 35", 120, 'the saving under way')
+        browser.click_on('#save-stop')
+        self.assertFalse(browser.evaluate('window.vistador.gifSave.saving'))
+        time.sleep(1)  # a word from the worker would have come by now
+        self.assertEqual(browser.evaluate('[window.vistador.gifSave.saves, window.vistador.gifSave.url, '
+                                          "document.getElementById('save-download').hidden, "
+                                          "document.getElementById('save-download').hasAttribute('href')]"),
+                         [0, None, True, False])
+        self.assertIn('nothing was saved', browser.evaluate("document.getElementById('save-note').textContent"))
+        # The program goes on, and so does a saving after it.
+        browser.press('Space')
+        self.wait_for_zoom()
+        self.assertEqual(len(self.save_gif(3, 1)), len(self.recorded_gif(options.sample, 105, 1)))
 
     # ---- own pictures ----
 

@@ -1,0 +1,105 @@
+// The page's Save control: a GIF of the zoom of the picture on show (the sample,
+// an own picture, a dropped pair, a linked one), of a length and a size chosen,
+// made by the recorder's module (gif-save.js) with a bar of its progress and a
+// way to stop; then a link to download it, and the share sheet where the
+// browser shares files.
+
+import {FRAMES_PER_SECOND, GifSave} from './gif-save.js';
+
+const byId = id => document.getElementById(id);
+
+// `runOnShow()` gives the run on show as it was started ({files, args}, or
+// null); `fetchBytes(name)` the site's files; `hooks` gets what the page's
+// tests look at.
+export function wireSaveControl({runOnShow, fetchBytes, hooks}) {
+  const elements = {
+    length: byId('save-length'), size: byId('save-size'), start: byId('save-gif'),
+    stop: byId('save-stop'), progress: byId('save-progress'), note: byId('save-note'),
+    download: byId('save-download'), share: byId('save-share'),
+  };
+  let compiled = null;
+  const recorder = () => {
+    compiled ??= fetchBytes('vistador-record.wasm').then(bytes => WebAssembly.compile(bytes));
+    compiled.catch(() => {
+      compiled = null;  // asked again next time
+    });
+    return compiled;
+  };
+  // The GIF last saved: {url, file}, its URL revoked when another saving begins.
+  let saved = null;
+  let asked = null;  // the saving under way: {base, seconds, scale}
+  const status = {saving: false, saves: 0, url: null, frames: 0, milliseconds: 0, shared: false};
+
+  function note(text, problem = false) {
+    elements.note.textContent = text;
+    elements.note.classList.toggle('problem', problem);
+  }
+
+  function showSaving(saving) {
+    status.saving = saving;
+    elements.start.disabled = saving;
+    elements.stop.hidden = !saving;
+    elements.progress.hidden = !saving;
+  }
+
+  function forgetSaved() {
+    if (saved !== null) URL.revokeObjectURL(saved.url);
+    saved = null;
+    status.url = null;
+    elements.download.hidden = elements.share.hidden = true;
+    elements.download.removeAttribute('href');
+  }
+
+  const saving = new GifSave(recorder, {
+    onProgress(done, frames) {
+      elements.progress.max = frames;
+      elements.progress.value = done;
+    },
+    onDone({blob, frames, milliseconds}) {
+      showSaving(false);
+      const {base, seconds, scale} = asked;
+      const name = `${base}-${seconds}s-${320 * scale}x${240 * scale}.gif`;
+      const file = new File([blob], name, {type: 'image/gif'});
+      saved = {url: URL.createObjectURL(file), file};
+      Object.assign(status, {url: saved.url, frames, milliseconds, saves: status.saves + 1});
+      elements.download.href = saved.url;
+      elements.download.download = name;
+      elements.download.textContent = `Download ${name} (${(blob.size / 1e6).toFixed(1)} MB)`;
+      elements.download.hidden = false;
+      elements.share.hidden = !(navigator.canShare && navigator.canShare({files: [file]}));
+      note(`${frames} frames in ${(milliseconds / 1000).toFixed(1)} s.`);
+    },
+    onFailed(message) {
+      showSaving(false);
+      note(`No GIF: ${message}`, true);
+    },
+  });
+
+  elements.start.addEventListener('click', () => {
+    const run = runOnShow();
+    if (run === null) return;
+    forgetSaved();
+    const [seconds, scale] = [Number(elements.length.value), Number(elements.size.value)];
+    asked = {base: run.args[0].replace(/^.*\//, ''), seconds, scale};
+    elements.progress.value = 0;
+    elements.progress.max = seconds * FRAMES_PER_SECOND;
+    showSaving(true);
+    note(`Saving ${seconds} s of the zoom of ${asked.base}…`);
+    saving.start(run.files, run.args, seconds, scale);
+  });
+  elements.stop.addEventListener('click', () => {
+    if (!saving.stop()) return;
+    showSaving(false);
+    note('Stopped: nothing was saved.');
+  });
+  elements.share.addEventListener('click', async () => {
+    if (saved === null) return;
+    try {
+      await navigator.share({files: [saved.file], title: saved.file.name});
+      status.shared = true;
+    } catch (error) {
+      if (error.name !== 'AbortError') note(`Not shared: ${error.message}`, true);
+    }
+  });
+  hooks.gifSave = status;
+}
