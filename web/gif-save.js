@@ -42,7 +42,7 @@ export class GifSave {
           this.page.onFailed(message.zoomStarted ? `The zoom ended after ${message.saved} of ${frames} frames.`
                                                  : 'The program ended before its zoom.');
         else
-          this.page.onDone({blob: new Blob([message.gif], {type: 'image/gif'}), frames: message.saved,
+          this.page.onDone({blob: message.gif, frames: message.saved,
                             status: message.status, milliseconds: took});
       } else if (message.type === 'failed') {
         this.finish();

@@ -6,6 +6,8 @@
 
 import {WasiFiles} from './wasi-files.js';
 
+const PROGRESS_MS = 50;
+
 class ProgramLeft {
   constructor(status) {
     this.status = status;
@@ -27,9 +29,15 @@ async function record(module, files, args, frames, scale) {
     throw new ProgramLeft(status);
   };
   const wasi = new WasiFiles(files, () => exports.memory, {output() {}, exit: leave});
+  // A word of progress every PROGRESS_MS at most: the page's bar needs no more.
+  let told = -Infinity;
   const page = {
     leave,
-    progress: saved => self.postMessage({type: 'progress', saved, frames}),
+    progress(saved) {
+      if (performance.now() - told < PROGRESS_MS && saved < frames) return;
+      told = performance.now();
+      self.postMessage({type: 'progress', saved, frames});
+    },
   };
   const instance = await WebAssembly.instantiate(module, {wasi_snapshot_preview1: wasi.imports(), page});
   exports = instance.exports;
@@ -52,9 +60,9 @@ async function record(module, files, args, frames, scale) {
   }
   const saved = exports.vistador_record_frames();
   const bytes = exports.vistador_record_gif_bytes();
-  const from = exports.vistador_record_gif();
-  const gif = exports.memory.buffer.slice(from, from + bytes);
-  // The bytes go to the page without another copy.
+  // The bytes copied here, not on the page's thread: a Blob goes to the page as it is.
+  const gif = new Blob([new Uint8Array(exports.memory.buffer, exports.vistador_record_gif(), bytes)],
+                       {type: 'image/gif'});
   self.postMessage({type: 'done', status, saved, gif, zoomStarted: exports.vistador_record_zoom_started() === 1,
-                    gaveUp: exports.vistador_record_gave_up() === 1}, [gif]);
+                    gaveUp: exports.vistador_record_gave_up() === 1});
 }

@@ -547,7 +547,8 @@ class PageTest(unittest.TestCase):
 
     def test_nothing_that_comes_or_goes_moves_the_picture(self):
         # The monitor's box and the canvas keep their place and size through the
-        # first key, a message and the program's end, at sizes of every kind.
+        # first key, a message, a GIF saved and the program's end, at sizes of
+        # every kind.
         rects = ("(() => [document.getElementById('picture-box'), document.getElementById('monitor')]"
                  ".map(e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; }))()")
         for width, height, ratio, touch in [(1366, 768, 1, False), (800, 600, 1, False), (1440, 789, 2, False),
@@ -559,6 +560,10 @@ class PageTest(unittest.TestCase):
                 before = browser.evaluate(rects)
                 for what, act in [('a key', lambda: browser.press('KeyA')),
                                   ('a message', lambda: browser.click_on('#share')),
+                                  # (clicked where it is: the button is out of view)
+                                  ('a saving', lambda: (browser.evaluate(
+                                      "document.getElementById('save-gif').click(), true"), browser.wait_for(
+                                      'window.vistador.gifSave.saves > 0', 120, 'the GIF'))),
                                   ('the end', lambda: (browser.press('Space'), self.wait_for_zoom(),
                                                        browser.press('Escape'),
                                                        browser.wait_for('window.vistador.ended', 30, 'the end')))]:
