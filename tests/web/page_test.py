@@ -6,7 +6,8 @@ skipped. Each test opens the page afresh; what the page shows is checked against
 what the host build of the same program writes and draws.
 
   page_test.py --browser chromium|firefox --site DIR --record vistador-record
-               --convert vistador-convert --make-photo make-photo --font text_font.h
+               --convert vistador-convert --make-photo make-photo --clip-probe clip-probe
+               --font text_font.h
                --sample assets/jupiter [--screenshot FILE.png] [--phone-screenshot FILE.png]
 """
 
@@ -18,6 +19,7 @@ import argparse
 import base64
 import io
 import json
+import math
 import os
 import random
 import shutil
@@ -713,22 +715,26 @@ class PageTest(unittest.TestCase):
 
     def save_gif(self, seconds, scale):
         """Save's GIF of the run on show, as its download link gives it."""
+        return self.save('#save-gif', seconds, scale)
+
+    def save(self, button, seconds, scale=1):
+        """What the download link gives once `button` saved the run on show."""
         browser.evaluate(f"document.getElementById('save-length').value = '{seconds}', "
                          f"document.getElementById('save-size').value = '{scale}', true")
         saves = browser.evaluate('window.vistador.gifSave.saves')
-        browser.click_on('#save-gif')
+        browser.click_on(button)
         browser.wait_for(f'window.vistador.gifSave.saves > {saves} || '
-                         "document.getElementById('save-note').classList.contains('problem')", 240, 'the GIF')
+                         "document.getElementById('save-note').classList.contains('problem')", 240, 'the file')
         self.assertIsNotNone(browser.evaluate('window.vistador.gifSave.url'),
                              browser.evaluate("document.getElementById('save-note').textContent"))
         # Read through the link in slices: a GIF of the zoom is megabytes.
         size = browser.evaluate("fetch(document.getElementById('save-download').href)"
                                 '.then(response => response.arrayBuffer())'
-                                '.then(bytes => (window.savedGif = new Uint8Array(bytes)).length)')
+                                '.then(bytes => (window.savedFile = new Uint8Array(bytes)).length)')
         slice_bytes = 1 << 21
         data = b''.join(base64.b64decode(browser.evaluate(
-            f'{BASE64}(window.savedGif.subarray({at}, {at + slice_bytes}))')) for at in range(0, size, slice_bytes))
-        browser.evaluate('delete window.savedGif, true')
+            f'{BASE64}(window.savedFile.subarray({at}, {at + slice_bytes}))')) for at in range(0, size, slice_bytes))
+        browser.evaluate('delete window.savedFile, true')
         return data
 
     def recorded_gif(self, base, frames, scale, cwd=None):
@@ -763,6 +769,26 @@ class PageTest(unittest.TestCase):
         self.assert_same_gif(saved, self.recorded_gif('noise', 105, 1, cwd=work), 105, 'a random pair at 320 x 240')
         self.assertEqual(browser.evaluate("document.getElementById('save-download').download"),
                          'noise-3s-320x240.gif')
+
+    def test_a_saved_clip_has_the_recorders_size_rate_and_frames(self):
+        browser.wait_for('window.vistador.gifSave.clipOffered !== null', 30, 'the clip offered or not')
+        self.assertTrue(browser.evaluate('window.vistador.gifSave.clipOffered'),
+                        browser.evaluate("document.getElementById('save-note').textContent"))
+        clip = write('page.webm', self.save('#save-clip', 3))
+        self.assertEqual(browser.evaluate("document.getElementById('save-download').download"),
+                         'jupiter-3s-640x480.webm')
+        first = os.path.join(work, 'page-clip-first.rgb')
+        done = subprocess.run([options.clip_probe, clip, first], stdout=subprocess.PIPE, timeout=120)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(done.stdout.decode().split(), ['vp9', '640', '480', '35/1', '105'])
+        with Image.open(io.BytesIO(self.recorded_gif(options.sample, 1, 2))) as recorded:
+            expected = recorded.convert('RGB').tobytes()
+        shown = read(first)
+        self.assertEqual(len(shown), len(expected))
+        squares = sum((a - b) ** 2 for a, b in zip(shown, expected)) / len(expected)
+        psnr = 99 if squares == 0 else 10 * math.log10(255 ** 2 / squares)
+        # The recorder's own bound for its lossy clips.
+        self.assertGreaterEqual(psnr, 30, 'the clip\'s first frame against the recorder\'s')
 
     def test_stopping_a_save_leaves_nothing_and_the_page_goes_on(self):
         browser.evaluate("document.getElementById('save-length').value = '20', "
@@ -1019,7 +1045,7 @@ def main():
     global options
     parser = argparse.ArgumentParser()
     parser.add_argument('--browser', choices=['chromium', 'firefox'], default='chromium')
-    for name in ('site', 'record', 'convert', 'make-photo', 'font', 'sample'):
+    for name in ('site', 'record', 'convert', 'make-photo', 'clip-probe', 'font', 'sample'):
         parser.add_argument('--' + name, required=True)
     # The page's own address query: ?worker=off&gpu=off runs it as a browser
     # without a worker that draws, or without a GPU, does.
@@ -1030,7 +1056,8 @@ def main():
     parser.add_argument('--sideways-screenshot')
     parser.add_argument('--phone-screenshot')
     options, rest = parser.parse_known_args()
-    for name in ('site', 'record', 'convert', 'make_photo', 'font', 'sample', 'screenshot', 'phone_screenshot'):
+    for name in ('site', 'record', 'convert', 'make_photo', 'clip_probe', 'font', 'sample', 'screenshot',
+                 'phone_screenshot'):
         if getattr(options, name):
             setattr(options, name, os.path.abspath(getattr(options, name)))
     if not os.path.exists(os.path.join(options.site, 'vistador.wasm')):

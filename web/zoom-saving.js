@@ -1,16 +1,18 @@
-// The page's end of a GIF's saving: the recorder's module run in a worker of its
-// own (record-worker.js) on the files of the run on show, frames 1 to 35 a
-// second times the length, at 320 x 240 times the scale, as
-// `vistador-record BASE --from 1 --to N --gif FILE --scale K` makes them. Only
-// one saving at a time; stopping ends its worker, and nothing of it stays.
+// The page's end of a saving of the zoom: the recorder's module run in a worker
+// of its own (record-worker.js) on the files of the run on show, frames 1 to 35
+// a second times the length: a GIF at 320 x 240 times the scale, as
+// `vistador-record BASE --from 1 --to N --gif FILE --scale K` makes it, or the
+// recorder's clip encoded by the browser (clip-settings.js). Only one saving at
+// a time; stopping ends its worker, and nothing of it stays.
 
 // The zoom's pace on a PC of its time, the recorder's GIF's.
 export const FRAMES_PER_SECOND = 35;
 
-export class GifSave {
+export class ZoomSaving {
   // `module()` gives the recorder's compiled module (a promise); `page` hears
   // of each frame saved (onProgress(saved, frames)), of the GIF (onDone({blob,
-  // frames, status})) and of a saving that could not be made (onFailed(message)).
+  // frames, status, milliseconds})) and of a saving that could not be made
+  // (onFailed(message)).
   constructor(module, page) {
     this.module = module;
     this.page = page;
@@ -23,9 +25,10 @@ export class GifSave {
   }
 
   // Frames 1 to `seconds` x 35 of the zoom of the run `files` (name -> bytes)
-  // with `args`, at scale 1 (320 x 240) or 2 (640 x 480). A saving under way
+  // with `args`: {kind: 'gif', scale} at scale 1 (320 x 240) or 2 (640 x 480),
+  // or {kind: 'clip', config} with the encoder's config. A saving under way
   // stops first.
-  async start(files, args, seconds, scale) {
+  async start(files, args, seconds, asked) {
     this.stop();
     const frames = Math.round(seconds * FRAMES_PER_SECOND);
     const worker = this.worker = new Worker(new URL('./record-worker.js', import.meta.url), {type: 'module'});
@@ -42,7 +45,7 @@ export class GifSave {
           this.page.onFailed(message.zoomStarted ? `The zoom ended after ${message.saved} of ${frames} frames.`
                                                  : 'The program ended before its zoom.');
         else
-          this.page.onDone({blob: message.gif, frames: message.saved,
+          this.page.onDone({blob: message.file, frames: message.saved,
                             status: message.status, milliseconds: took});
       } else if (message.type === 'failed') {
         this.finish();
@@ -65,7 +68,7 @@ export class GifSave {
       return;
     }
     if (worker !== this.worker) return;  // stopped while the module loaded
-    worker.postMessage({module, files: [...files], args, frames, scale});
+    worker.postMessage({...asked, module, files: [...files], args, frames});
   }
 
   // The saving under way ends where it stands, its worker and all it made with it.
