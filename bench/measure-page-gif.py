@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The page's Save a GIF against the recorder, in Debian's headless Chromium and
 Firefox ESR on the built site (make web): for 10 s of the sample's zoom (frames 1
-to 350) at 320 x 240 and at 640 x 480, the time from the click to the GIF in the
-page and the same frames' time on the command line (vistador-record --gif, on
-all cores and with one job); and, while the page saves with the intro and then
+to 350) at 320 x 240 and at 640 x 480, and the clip where the browser makes one,
+the time from the click to the file in the page and the same frames' time on
+the command line (vistador-record --gif or --video, on all cores and with one
+job); and, while the page saves with the intro and then
 the zoom on show, its main thread's busy time a second and for each saving
 (Chromium) and the longest wait between two of its animation frames (both
 browsers), against the same without a saving.
@@ -41,12 +42,14 @@ WATCH_FRAMES = """(() => {
 
 
 def recorder_seconds(recorder, scale, jobs):
-    """The best of RUNS runs of the recorder's GIF of the same frames, in seconds."""
+    """The best of RUNS runs of the recorder's GIF of the same frames (its VP9
+    clip for scale None), in seconds."""
     best = None
     with tempfile.TemporaryDirectory(prefix='vistador-gif-') as folder:
         for _ in range(RUNS):
-            command = [recorder, SAMPLE, '--from', '1', '--to', str(FRAMES), '--gif',
-                       os.path.join(folder, 'zoom.gif'), '--scale', str(scale), '--force', '--quiet']
+            output = (['--video', os.path.join(folder, 'zoom.webm')] if scale is None else
+                      ['--gif', os.path.join(folder, 'zoom.gif'), '--scale', str(scale)])
+            command = [recorder, SAMPLE, '--from', '1', '--to', str(FRAMES), *output, '--force', '--quiet']
             if jobs is not None:
                 command += ['--jobs', str(jobs)]
             start = time.monotonic()
@@ -76,13 +79,15 @@ def watched(browser, seconds=None, until=None):
 
 def saves(browser, condition):
     """RUNS savings at each size, and what the page's main thread did meanwhile."""
-    for scale in (1, 2):
+    clip = browser.evaluate('window.vistador.gifSave.clipOffered')
+    for scale in (1, 2, None) if clip else (1, 2):
+        button, what = ('#save-gif', f'{320 * scale} x {240 * scale}') if scale else ('#save-clip', 'a clip')
         times = []
         for _ in range(RUNS):
             saves = browser.evaluate('window.vistador.gifSave.saves')
             browser.evaluate(f"document.getElementById('save-length').value = '{SECONDS}', "
-                             f"document.getElementById('save-size').value = '{scale}', true")
-            browser.click_on('#save-gif')
+                             f"document.getElementById('save-size').value = '{scale or 1}', true")
+            browser.click_on(button)
             took, thread, longest = watched(browser, until=f'window.vistador.gifSave.saves > {saves}')
             frames = browser.evaluate('window.vistador.gifSave.frames')
             assert frames == FRAMES, f'{frames} frames saved'
@@ -92,7 +97,7 @@ def saves(browser, condition):
         if times[0][1] is not None:
             rate = sum(t[1] * t[3] for t in times) / sum(t[3] for t in times)
             whole = f', main thread {rate:.0f} ms a second ({rate * sum(t[3] for t in times) / RUNS:.0f} ms a saving)'
-        print(f'  {condition}, {SECONDS} s at {320 * scale} x {240 * scale}: {seconds[0]:.2f} s in the page '
+        print(f'  {condition}, {SECONDS} s, {what}: {seconds[0]:.2f} s in the page '
               f'(of {RUNS}: {", ".join(f"{t[0]:.2f}" for t in times)}){whole}, '
               f'longest frame gap {max(t[2] for t in times):.0f} ms')
 
@@ -121,10 +126,11 @@ def main():
     site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build/web')
     recorder = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else 'build/vistador-record')
     print(f'vistador-record, frames 1 to {FRAMES} as a GIF (best of {RUNS}):')
-    for scale in (1, 2):
+    for scale in (1, 2, None):
         every = recorder_seconds(recorder, scale, None)
         one = recorder_seconds(recorder, scale, 1)
-        print(f'  {320 * scale} x {240 * scale}: {every:.2f} s on all cores, {one:.2f} s with one job')
+        what = f'{320 * scale} x {240 * scale}' if scale else 'the VP9 clip, 640 x 480'
+        print(f'  {what}: {every:.2f} s on all cores, {one:.2f} s with one job')
     for kind in (devtools.Chromium, bidi.Firefox):
         page_figures(kind, site)
 
