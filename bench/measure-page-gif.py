@@ -79,19 +79,19 @@ def watched(browser, seconds=None, until=None):
 
 def saves(browser, condition):
     """RUNS savings at each size, and what the page's main thread did meanwhile."""
-    clip = browser.evaluate('window.vistador.gifSave.clipOffered')
+    clip = browser.evaluate('window.vistador.saving.clipOffered')
     for scale in (1, 2, None) if clip else (1, 2):
         button, what = ('#save-gif', f'{320 * scale} x {240 * scale}') if scale else ('#save-clip', 'a clip')
         times = []
         for _ in range(RUNS):
-            saves = browser.evaluate('window.vistador.gifSave.saves')
+            saves = browser.evaluate('window.vistador.saving.saves')
             browser.evaluate(f"document.getElementById('save-length').value = '{SECONDS}', "
                              f"document.getElementById('save-size').value = '{scale or 1}', true")
             browser.click_on(button)
-            took, thread, longest = watched(browser, until=f'window.vistador.gifSave.saves > {saves}')
-            frames = browser.evaluate('window.vistador.gifSave.frames')
+            took, thread, longest = watched(browser, until=f'window.vistador.saving.saves > {saves}')
+            frames = browser.evaluate('window.vistador.saving.frames')
             assert frames == FRAMES, f'{frames} frames saved'
-            times.append((browser.evaluate('window.vistador.gifSave.milliseconds') / 1000, thread, longest, took))
+            times.append((browser.evaluate('window.vistador.saving.milliseconds') / 1000, thread, longest, took))
         seconds = sorted(t[0] for t in times)
         whole = ''
         if times[0][1] is not None:

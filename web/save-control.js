@@ -118,5 +118,5 @@ export function wireSaveControl({runOnShow, fetchBytes, hooks}) {
       if (error.name !== 'AbortError') note(`Not shared: ${error.message}`, true);
     }
   });
-  hooks.gifSave = status;
+  hooks.saving = status;
 }

@@ -565,7 +565,7 @@ class PageTest(unittest.TestCase):
                                   # (clicked where it is: the button is out of view)
                                   ('a saving', lambda: (browser.evaluate(
                                       "document.getElementById('save-gif').click(), true"), browser.wait_for(
-                                      'window.vistador.gifSave.saves > 0', 120, 'the GIF'))),
+                                      'window.vistador.saving.saves > 0', 120, 'the GIF'))),
                                   ('the end', lambda: (browser.press('Space'), self.wait_for_zoom(),
                                                        browser.press('Escape'),
                                                        browser.wait_for('window.vistador.ended', 30, 'the end')))]:
@@ -721,11 +721,11 @@ class PageTest(unittest.TestCase):
         """What the download link gives once `button` saved the run on show."""
         browser.evaluate(f"document.getElementById('save-length').value = '{seconds}', "
                          f"document.getElementById('save-size').value = '{scale}', true")
-        saves = browser.evaluate('window.vistador.gifSave.saves')
+        saves = browser.evaluate('window.vistador.saving.saves')
         browser.click_on(button)
-        browser.wait_for(f'window.vistador.gifSave.saves > {saves} || '
+        browser.wait_for(f'window.vistador.saving.saves > {saves} || '
                          "document.getElementById('save-note').classList.contains('problem')", 240, 'the file')
-        self.assertIsNotNone(browser.evaluate('window.vistador.gifSave.url'),
+        self.assertIsNotNone(browser.evaluate('window.vistador.saving.url'),
                              browser.evaluate("document.getElementById('save-note').textContent"))
         # Read through the link in slices: a GIF of the zoom is megabytes.
         size = browser.evaluate("fetch(document.getElementById('save-download').href)"
@@ -771,8 +771,8 @@ class PageTest(unittest.TestCase):
                          'noise-3s-320x240.gif')
 
     def test_a_saved_clip_has_the_recorders_size_rate_and_frames(self):
-        browser.wait_for('window.vistador.gifSave.clipOffered !== null', 30, 'the clip offered or not')
-        self.assertTrue(browser.evaluate('window.vistador.gifSave.clipOffered'),
+        browser.wait_for('window.vistador.saving.clipOffered !== null', 30, 'the clip offered or not')
+        self.assertTrue(browser.evaluate('window.vistador.saving.clipOffered'),
                         browser.evaluate("document.getElementById('save-note').textContent"))
         clip = write('page.webm', self.save('#save-clip', 3))
         self.assertEqual(browser.evaluate("document.getElementById('save-download').download"),
@@ -796,9 +796,9 @@ class PageTest(unittest.TestCase):
         browser.click_on('#save-gif')
         browser.wait_for("document.getElementById('save-progress').value > 35", 120, 'the saving under way')
         browser.click_on('#save-stop')
-        self.assertFalse(browser.evaluate('window.vistador.gifSave.saving'))
+        self.assertFalse(browser.evaluate('window.vistador.saving.saving'))
         time.sleep(1)  # a word from the worker would have come by now
-        self.assertEqual(browser.evaluate('[window.vistador.gifSave.saves, window.vistador.gifSave.url, '
+        self.assertEqual(browser.evaluate('[window.vistador.saving.saves, window.vistador.saving.url, '
                                           "document.getElementById('save-download').hidden, "
                                           "document.getElementById('save-download').hasAttribute('href')]"),
                          [0, None, True, False])
