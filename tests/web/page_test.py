@@ -790,6 +790,20 @@ class PageTest(unittest.TestCase):
         # The recorder's own bound for its lossy clips.
         self.assertGreaterEqual(psnr, 30, 'the clip\'s first frame against the recorder\'s')
 
+    def test_without_an_encoder_the_control_offers_the_gif(self):
+        if options.browser != 'chromium':
+            self.skipTest('only DevTools here runs a script before the page\'s')
+        added = browser.send('Page.addScriptToEvaluateOnNewDocument', source='delete self.VideoEncoder;')
+        try:
+            self.open()
+            browser.wait_for('window.vistador.saving.clipOffered !== null', 30, 'the clip offered or not')
+            self.assertEqual(browser.evaluate("['save-clip', 'save-gif'].map(id => document.getElementById(id).hidden)"
+                                              ".concat(window.vistador.saving.clipOffered)"), [True, False, False])
+            self.assertIn('cannot encode a clip', browser.evaluate("document.getElementById('save-note').textContent"))
+        finally:
+            browser.send('Page.removeScriptToEvaluateOnNewDocument', identifier=added['identifier'])
+        self.assertEqual(len(self.save_gif(3, 1)), len(self.recorded_gif(options.sample, 105, 1)))
+
     def test_stopping_a_save_leaves_nothing_and_the_page_goes_on(self):
         browser.evaluate("document.getElementById('save-length').value = '20', "
                          "document.getElementById('save-size').value = '2', true")
