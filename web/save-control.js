@@ -20,15 +20,17 @@ export function wireSaveControl({runOnShow, fetchBytes, hooks}) {
   };
   let compiled = null;
   const recorder = () => {
-    compiled ??= fetchBytes('vistador-record.wasm').then(bytes => WebAssembly.compile(bytes));
-    compiled.catch(() => {
-      compiled = null;  // asked again next time
-    });
+    if (compiled === null) {
+      compiled = fetchBytes('vistador-record.wasm').then(bytes => WebAssembly.compile(bytes));
+      compiled.catch(() => {
+        compiled = null;  // asked again next time
+      });
+    }
     return compiled;
   };
-  // The GIF last saved: {url, file}, its URL revoked when another saving begins.
+  // The file last saved: {url, file}, its URL revoked when another saving begins.
   let saved = null;
-  let asked = null;  // the saving under way: {base, seconds, kind, scale}
+  let asked = null;  // the saving under way: {base, seconds, kind, width, height}
   // The clip's encoder settings, null where the browser cannot encode it.
   let clipConfig = null;
   const status = {saving: false, saves: 0, url: null, frames: 0, milliseconds: 0, shared: false,

@@ -10,7 +10,7 @@ export const FRAMES_PER_SECOND = 35;
 
 export class ZoomSaving {
   // `module()` gives the recorder's compiled module (a promise); `page` hears
-  // of each frame saved (onProgress(saved, frames)), of the GIF (onDone({blob,
+  // of each frame saved (onProgress(saved, frames)), of the file (onDone({blob,
   // frames, status, milliseconds})) and of a saving that could not be made
   // (onFailed(message)).
   constructor(module, page) {
@@ -18,10 +18,6 @@ export class ZoomSaving {
     this.page = page;
     this.worker = null;
     this.began = 0;
-  }
-
-  get busy() {
-    return this.worker !== null;
   }
 
   // Frames 1 to `seconds` x 35 of the zoom of the run `files` (name -> bytes)
