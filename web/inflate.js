@@ -84,7 +84,18 @@ function fixedCodes() {
 export function adler32(bytes) {
   let a = 1, b = 0;
   for (let at = 0; at < bytes.length;) {
-    const end = Math.min(bytes.length, at + 3800);  // no overflow of b before the modulo
+    // No overflow of b before the modulo: 3800 bytes, four at a time.
+    const end = Math.min(bytes.length, at + 3800), whole = at + ((end - at) & ~3);
+    for (; at < whole; at += 4) {
+      a += bytes[at];
+      b += a;
+      a += bytes[at + 1];
+      b += a;
+      a += bytes[at + 2];
+      b += a;
+      a += bytes[at + 3];
+      b += a;
+    }
     for (; at < end; at++) {
       a += bytes[at];
       b += a;

@@ -45,8 +45,9 @@ export const nameOrUnnamed = name => (isDosName(name) ? name : UNNAMED);
 export const isPicture = fileName => /\.vga$/i.test(fileName);
 export const isPairFile = fileName => /\.(vga|pal)$/i.test(fileName);
 
-// A file of a pair as the program opens it: `base`, then the extension in lower case.
-export const fileName = (base, given) => base + given.slice(base.length).toLowerCase();
+// A file of a pair as the program opens it: `base`, then the given name's
+// extension in lower case.
+export const fileName = (base, given) => base + given.slice(baseOf(given).length).toLowerCase();
 
 export const pictureName = base => `${base}.vga`;
 export const paletteName = base => `${base}.pal`;

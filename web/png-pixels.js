@@ -96,7 +96,10 @@ function placePass(image, pass, rows, found) {
   const key = transparency === null || type === 3 ? [-1, -1, -1] :
       Array.from({length: transparency.length >> 1}, (_, i) => (transparency[2 * i] << 8) | transparency[2 * i + 1]);
   const [key0, key1, key2] = key;
-  const out = image.data, stride = pass.dx * 4;
+  // Written through plain bytes: a clamped array's stores cost more.
+  const out = new Uint8Array(image.data.buffer), stride = pass.dx * 4;
+  const words = new Uint32Array(image.data.buffer);
+  const asIs = depth === 8 && !linear;
   // The samples of a row of 16 or fewer than 8 bits, unpacked.
   const unpacked = depth === 8 ? null : new Uint16Array(pass.columns * channels);
   for (let y = 0; y < pass.rows; y++) {
@@ -128,6 +131,13 @@ function placePass(image, pass, rows, found) {
         out[o] = out[o + 1] = out[o + 2] = eight[samples[s]];
         out[o + 3] = alphaOf(samples[s + 1], depth);
       }
+    } else if (type === 2 && asIs && key0 < 0 && littleEndian) {
+      // A pixel a store, its bytes R, G, B, 255 in memory.
+      for (let s = line, p = o >> 2, step = stride >> 2; s < end; s += 3, p += step)
+        words[p] = samples[s] | (samples[s + 1] << 8) | (samples[s + 2] << 16) | 0xff000000;
+    } else if (type === 6 && asIs && littleEndian) {
+      for (let s = line, p = o >> 2, step = stride >> 2; s < end; s += 4, p += step)
+        words[p] = samples[s] | (samples[s + 1] << 8) | (samples[s + 2] << 16) | (samples[s + 3] << 24);
     } else if (type === 2) {
       for (let s = line; s < end; s += 3, o += stride) {
         const red = samples[s], green = samples[s + 1], blue = samples[s + 2];
@@ -157,6 +167,8 @@ function unpack(rows, line, samples, depth, levels) {
   for (let i = 0; i < samples.length; i++)
     samples[i] = (rows[line + Math.floor(i / perByte)] >> (8 - depth * (i % perByte + 1))) & levels;
 }
+
+const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
 // Alpha is never made sRGB.
 const alphaOf = (value, depth) => (depth === 16 ? eightOf(value) : value);

@@ -11,7 +11,9 @@ import {Keyboard} from './keyboard.js';
 import {MONITOR_HEIGHT, MONITOR_WIDTH, Monitor, readDrawing} from './monitor.js';
 import {keepOffline} from './offline.js';
 import {cannotRead, sortFiles, tooLargeFile} from './own-pictures.js';
-import {baseOf, dosName, filesOf, isDosName, isPicture, paletteName, pictureName, programBase} from './pair.js';
+import {
+  baseOf, dosName, fileName, filesOf, isDosName, isPicture, paletteName, pictureName, programBase,
+} from './pair.js';
 import {PictureJobs} from './picture-jobs.js';
 import {Run} from './run.js';
 import {LinkError, pairFragment, pairFromFragment} from './share-link.js';
@@ -353,7 +355,7 @@ async function runPair(signal, pairFiles, note) {
       return;
     }
     if (signal.aborted) return;
-    files.set(base + file.name.slice(baseOf(file.name).length).toLowerCase(), bytes);
+    files.set(fileName(base, file.name), bytes);
   }
   state.lastImage = null;
   elements.converted.hidden = true;
