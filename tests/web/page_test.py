@@ -918,9 +918,9 @@ class PageTest(unittest.TestCase):
                  ('a link of a pair\'s length', 22800, 'damaged')]
         for name, length, words in cases:
             with self.subTest(name):
-                # Cut to the length: the stream is longer still, which the page never reads to.
-                packed = png_corpus.zeros_stream(length, raw=True)
-                fragment = ('#name=bomb&pair=' + base64.urlsafe_b64encode(packed).decode())[:length]
+                # A whole stream, as long as the address takes, in base64url.
+                packed = png_corpus.zeros_stream((length - 16) * 3 // 4 - 16400, raw=True)
+                fragment = '#name=bomb&pair=' + base64.urlsafe_b64encode(packed).decode().rstrip('=')
                 plain = served(os.path.join(work, 'plain.html'))
                 browser.open(plain)
                 alone, alone_more = self.link_taken(fragment[:len(fragment) - len(plain) + len(server.url)], 'changed')
