@@ -8,10 +8,12 @@ import {cannotRead} from './own-pictures.js';
 import {PictureWork} from './picture-work.js';
 
 export class PictureJobs {
-  constructor(fetchBytes) {
+  // `useWorker` false: the work on the page's thread from the start.
+  constructor(fetchBytes, useWorker = true) {
     this.fetchBytes = fetchBytes;
     this.worker = null;
-    this.inPage = null;  // the work on the page's thread, once a worker could not start
+    // the work on the page's thread, where no worker is wanted or none could start
+    this.inPage = useWorker ? null : new PictureWork(fetchBytes, readWhole);
     this.jobs = 0;
     this.waiting = new Map();  // job -> {resolve, reject, progress}
   }

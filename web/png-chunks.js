@@ -137,7 +137,7 @@ function readHeader(reader, chunk) {
   const header = {width: word(body, 0), height: word(body, 4), depth: body[8], type: body[9],
                   interlaced: body[12] === 1};
   if (header.width === 0 || header.height === 0 || header.width > LONGEST_CHUNK || header.height > LONGEST_CHUNK)
-    throw new PngError('an image of no width or height');
+    throw new PngError('an image with no width or height, or one wider or taller than any PNG');
   if (!(header.type in DEPTHS) || !DEPTHS[header.type].includes(header.depth))
     throw new PngError('an unknown colour type or depth');
   if (body[10] !== 0 || body[11] !== 0 || body[12] > 1)

@@ -73,7 +73,9 @@ const state = {
   serviceWorkerAsked: false,
 };
 
-const pictures = new PictureJobs(fetchBytes);
+// ?worker=off keeps the images' work on the page's thread: the way a browser
+// without module workers goes.
+const pictures = new PictureJobs(fetchBytes, new URLSearchParams(location.search).get('worker') !== 'off');
 const monitor = new Monitor(elements.monitor, elements.pictureBox, () => state.scaling);
 const coarsePointer = window.matchMedia('(pointer: coarse)');
 const keyboardLock = !!(navigator.keyboard && navigator.keyboard.lock);

@@ -948,6 +948,17 @@ class PageTest(unittest.TestCase):
         self.assertIn('Filename:sixteen-.vga', self.console_text())
         figure(f'a 4000 x 4000 PNG decoded and converted: the page\'s thread held at most {stall:.0f} ms at a time')
 
+    def test_without_a_worker_the_page_decodes_the_same(self):
+        path = os.path.join(work, 'rgb16-keyed.png')
+        rng = random.Random(17)
+        pictures.write_png(path, 60, 40, 2, 16, [[(x * 1000, y * 1500, rng.randrange(65536)) for x in range(60)]
+                                                 for y in range(40)], transparency=[0, 0, 0x12, 0x34, 0, 0])
+        self.open(server.url + '?worker=off')
+        self.drop(path)
+        self.wait_for_intro(runs=2)
+        self.assertEqual(self.state('picturesIn'), 'page')
+        self.assertEqual(self.conversion(), converted(path), 'the page\'s pair is not the command line\'s')
+
     def test_the_page_runs_without_site_data(self):
         kind = devtools.Chromium if options.browser == 'chromium' else bidi.Firefox
         blocked = kind(width=WIDTH, height=HEIGHT, site_data=False)
