@@ -25,7 +25,8 @@ const SMALLEST_FILE = 61;
 export const MOST_CHUNKS = 1 << 20;
 export const MOST_EMPTY_CHUNKS = 10000;
 const WINDOW_BYTES = 1 << 20;
-const LONGEST_CHUNK = 0x7fffffff;
+// A PNG's four-byte numbers (lengths, sides, chromaticities) go up to 2^31 - 1.
+const LARGEST_NUMBER = 0x7fffffff;
 // Colour type -> the depths it takes.
 const DEPTHS = {0: [1, 2, 4, 8, 16], 2: [8, 16], 3: [1, 2, 4, 8], 4: [8, 16], 6: [8, 16]};
 // The gamma (times 100000) a reader takes, and above which the image library
@@ -102,7 +103,7 @@ function chunkAt(reader, at) {
   if (at + 8 > reader.size) throw new PngError('the file is cut short');
   const head = reader.bytes(at, 8);
   const length = ((head[0] << 24) | (head[1] << 16) | (head[2] << 8) | head[3]) >>> 0;
-  if (length > LONGEST_CHUNK) throw new PngError('a chunk longer than a PNG takes');
+  if (length > LARGEST_NUMBER) throw new PngError('a chunk longer than a PNG takes');
   for (let i = 4; i < 8; i++)
     if (!isLetter(head[i])) throw new PngError('a chunk of an invalid type');
   const kind = String.fromCharCode(head[4], head[5], head[6], head[7]);
@@ -136,7 +137,7 @@ function readHeader(reader, chunk) {
   if (body === null) throw new PngError('the IHDR chunk\'s check value is wrong');
   const header = {width: word(body, 0), height: word(body, 4), depth: body[8], type: body[9],
                   interlaced: body[12] === 1};
-  if (header.width === 0 || header.height === 0 || header.width > LONGEST_CHUNK || header.height > LONGEST_CHUNK)
+  if (header.width === 0 || header.height === 0 || header.width > LARGEST_NUMBER || header.height > LARGEST_NUMBER)
     throw new PngError('an image with no width or height, or one wider or taller than any PNG');
   if (!(header.type in DEPTHS) || !DEPTHS[header.type].includes(header.depth))
     throw new PngError('an unknown colour type or depth');
@@ -224,7 +225,9 @@ class ColourChunks {
       if (body[0] > 3) this.spoilt = true;
       else this.sRGB = true;
     } else if (kind === 'cHRM') {
-      if (!possibleChromaticities(Array.from({length: 8}, (_, i) => word(body, i * 4)))) this.spoilt = true;
+      // A value beyond 31 bits is no number to libpng: the chunk is left out.
+      const values = Array.from({length: 8}, (_, i) => word(body, i * 4));
+      if (values.every(value => value <= LARGEST_NUMBER) && !possibleChromaticities(values)) this.spoilt = true;
     } else if (this.sRGB || this.profile) {
       this.spoilt = true;
     } else if (length >= 92) {  // libpng wants 81 bytes of keyword room and 11 more
@@ -244,9 +247,10 @@ function possibleChromaticities([whiteX, whiteY, ...primaries]) {
   return Math.abs((gx - rx) * (by - ry) - (bx - rx) * (gy - ry)) > 1e-9;
 }
 
-// An iCCP chunk's keyword, compression method and profile: unpacked whole to
-// the size its header gives, with a signature, a colour space that fits the
-// image's colour type and a tag table inside it.
+// An iCCP chunk's keyword, compression method and profile: unpacked to the size
+// its header gives (libpng reads no further, the stream's end and check value
+// unread), with a signature, a colour space that fits the image's colour type
+// and a tag table inside it.
 function profileFits(body, header) {
   const end = body.indexOf(0);
   if (end < 1 || end > 79 || body[end + 1] !== 0) return false;
@@ -262,7 +266,7 @@ function profileFits(body, header) {
   if (size < 132 || size > 1 << 24) return false;
   const profile = new Uint8Array(size);
   try {
-    inflate(onePiece(packed), profile, {zlib: true});
+    inflate(onePiece(packed), profile, {zlib: true, prefix: true});
   } catch (error) {
     if (error instanceof InflateError) return false;
     throw error;

@@ -61,8 +61,12 @@ def icc_profile(space=b'RGB '):
     return bytes(body)
 
 
-def profile_chunk(space=b'RGB '):
-    return chunk(b'iCCP', b'profile\x00\x00' + zlib.compress(icc_profile(space)))
+def profile_chunk(space=b'RGB ', check=None):
+    """iCCP of the small profile; `check` replaces its stream's Adler-32."""
+    packed = zlib.compress(icc_profile(space))
+    if check is not None:
+        packed = packed[:-4] + struct.pack('>I', check)
+    return chunk(b'iCCP', b'profile\x00\x00' + packed)
 
 
 def packed(values, depth):
@@ -295,6 +299,10 @@ def colour_cases():
         ('short-profile-then-linear', rgb.file(before_plte=chunk(b'iCCP', b'p\x00\x00' + zlib.compress(b'x')) + linear),
          'same'),
         ('linear-profile-srgb', rgb.file(before_plte=linear + profile_chunk() + srgb), 'same'),
+        # libpng reads a profile to its size and no further: its check value unread.
+        ('profile-of-a-wrong-check-then-linear', rgb.file(before_plte=profile_chunk(check=7) + linear), 'same'),
+        ('chromaticities-beyond-31-bits-then-linear',
+         rgb.file(before_plte=chunk(b'cHRM', struct.pack('>8I', *[0xa8000000] * 8)) + linear), 'same'),
         ('wide-primaries-then-linear', rgb.file(before_plte=chromaticities(*WIDE_PRIMARIES) + linear), 'same'),
         ('srgb-wrong-length-then-linear', rgb.file(before_plte=chunk(b'sRGB', b'') + linear), 'same'),
         ('linear-after-palette-in-grey', Picture(20, 20, 8, 0, seed=37).file(

@@ -93,7 +93,8 @@ class PngDecoderTest(unittest.TestCase):
                         self.assertIn(DAMAGED, page_words)
                 else:
                     self.assertIsNotNone(page_pair, f'the command line takes it, the page says: {page_words}')
-                    self.assertEqual(page_pair, cli_pair, 'the page\'s pair is not the command line\'s')
+                    # Not assertEqual: a diff of two pairs' bytes takes minutes and says nothing.
+                    self.assertTrue(page_pair == cli_pair, 'the page\'s pair is not the command line\'s')
 
     def test_the_corpus_has_both_kinds(self):
         # A decoder that refused everything, or took everything, would not pass unseen.
