@@ -114,6 +114,9 @@ class Bits {
     this.at = 0;
     this.bits = 0;
     this.count = 0;
+    this.before = 0;  // the input's bytes in the pieces before this one
+    this.starts = [];  // where in the input each piece began
+    this.full = -1;  // where the input was when the buffer was full
   }
 
   // The next byte of input, or -1 at its end.
@@ -121,10 +124,28 @@ class Bits {
     while (this.at === this.piece.length) {
       const next = this.pull();
       if (next === null) return -1;
+      this.before += this.piece.length;
+      this.starts.push(this.before);
       this.piece = next;
       this.at = 0;
     }
     return this.piece[this.at++];
+  }
+
+  // Where in the input the byte of the last bit taken is.
+  position() {
+    return Math.floor(((this.before + this.at) * 8 - this.count - 1) / 8);
+  }
+
+  // The number of the piece that held the input's byte `position`.
+  pieceOf(position) {
+    let low = 0, high = this.starts.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (this.starts[middle] <= position) low = middle;
+      else high = middle - 1;
+    }
+    return low;
   }
 
   // Makes sure of `n` bits (n <= 24); at the input's end, of what there is.
@@ -262,9 +283,14 @@ function codedBlock(bits, out, at, lengths, distances, window) {
     if (symbol < 256) {
       if (at === size) throw new InflateError('long', 'more image data than the image holds', at);
       out[at++] = symbol;
+      if (at === size) {
+        bits.bits = b, bits.count = n, bits.piece = piece, bits.at = pos;
+        bits.full = bits.position();
+      }
       continue;
     }
     if (symbol === 256) break;
+    bits.bits = b, bits.count = n, bits.piece = piece, bits.at = pos;  // where any damage is found
     if (symbol > 285) throw damaged('an invalid length code');
     // Up to 5 bits of length, 15 of distance code, then up to 13 more.
     while (n < 24 && pos < piece.length) {
@@ -281,7 +307,10 @@ function codedBlock(bits, out, at, lengths, distances, window) {
     const length = LENGTH_BASE[symbol - 257] + (b & ((1 << lengthExtra) - 1));
     b >>>= lengthExtra;
     n -= lengthExtra;
-    if (distances.empty) throw damaged('an invalid distance code');
+    if (distances.empty) {
+      bits.bits = b, bits.count = n, bits.piece = piece, bits.at = pos;
+      throw damaged('an invalid distance code');
+    }
     entry = distanceTable[b & mask];
     let code;
     if (entry !== 0 && (entry & 15) <= n) {
@@ -293,7 +322,10 @@ function codedBlock(bits, out, at, lengths, distances, window) {
       code = bits.decode(distances);
       b = bits.bits, n = bits.count, piece = bits.piece, pos = bits.at;
     }
-    if (code > 29) throw damaged('an invalid distance code');
+    if (code > 29) {
+      bits.bits = b, bits.count = n, bits.piece = piece, bits.at = pos;
+      throw damaged('an invalid distance code');
+    }
     const distanceExtra = DISTANCE_EXTRA[code];
     while (n < 24 && pos < piece.length) {
       b |= piece[pos++] << n;
@@ -308,13 +340,20 @@ function codedBlock(bits, out, at, lengths, distances, window) {
     const distance = DISTANCE_BASE[code] + (b & ((1 << distanceExtra) - 1));
     b >>>= distanceExtra;
     n -= distanceExtra;
-    if (distance > at || distance > window) throw damaged('a distance too far back');
+    if (distance > at || distance > window) {
+      bits.bits = b, bits.count = n, bits.piece = piece, bits.at = pos;
+      throw damaged('a distance too far back');
+    }
     if (at + length > size) throw new InflateError('long', 'more image data than the image holds', at);
     if (distance >= length && length > 32) {
       out.copyWithin(at, at - distance, at - distance + length);
       at += length;
     } else {
       for (const end = at + length; at < end; at++) out[at] = out[at - distance];
+    }
+    if (at === size) {
+      bits.bits = b, bits.count = n, bits.piece = piece, bits.at = pos;
+      bits.full = bits.position();
     }
   }
   bits.bits = b, bits.count = n, bits.piece = piece, bits.at = pos;  // to the slow path
@@ -327,9 +366,24 @@ function codedBlock(bits, out, at, lengths, distances, window) {
 // last piece pulled the stream left unread; throws an InflateError.
 //
 // `options.prefix`: only the first out.length bytes are wanted, whatever follows.
+// `options.asLibpng`: damage found once the buffer is full, beyond the piece of
+// input that filled it, lets the stream pass as libpng lets it (it looks at the
+// rest only once the image is whole, and then only warns); its pieces should be
+// libpng's, of at most 8192 bytes and within a chunk.
 export function inflate(pull, out, options = {}) {
   if (options.prefix) return inflatePrefix(pull, out, options.zlib);
   const bits = new Bits(pull);
+  try {
+    return inflateBits(bits, out, options);
+  } catch (error) {
+    const late = error instanceof InflateError && error.kind === 'damaged' && bits.full >= 0 &&
+                 bits.pieceOf(bits.position()) !== bits.pieceOf(bits.full);
+    if (options.asLibpng && late) return 0;
+    throw error;
+  }
+}
+
+function inflateBits(bits, out, options) {
   let window = 32768;
   if (options.zlib) {
     const method = bits.take(8), flags = bits.take(8);
@@ -356,6 +410,7 @@ export function inflate(pull, out, options = {}) {
         if (at === size) throw tooLong();
         out[at++] = bits.take(8);
         left--;
+        if (at === size) bits.full = bits.position();
       }
       while (left > 0) {
         if (at === size) throw tooLong();
@@ -370,6 +425,7 @@ export function inflate(pull, out, options = {}) {
         at += run;
         left -= run;
       }
+      if (at === size && bits.full < 0) bits.full = bits.position();
     } else if (type === 1 || type === 2) {
       const [lengths, distances] = type === 1 ? fixedCodes() : dynamicCodes(bits);
       at = codedBlock(bits, out, at, lengths, distances, window);

@@ -25,6 +25,8 @@ const SMALLEST_FILE = 61;
 export const MOST_CHUNKS = 1 << 20;
 export const MOST_EMPTY_CHUNKS = 10000;
 const WINDOW_BYTES = 1 << 20;
+// How much of an IDAT chunk libpng hands its inflater at a time.
+const LIBPNG_READ_BYTES = 8192;
 // A PNG's four-byte numbers (lengths, sides, chromaticities) go up to 2^31 - 1.
 const LARGEST_NUMBER = 0x7fffffff;
 // Colour type -> the depths it takes.
@@ -172,7 +174,8 @@ function beforeImageData(reader, header, chunk, count) {
     chunk = counted(count, chunkAt(reader, chunk.next));
   }
   if (header.type === 3 && found.palette === null) throw new PngError('no palette before the image data');
-  return {chunk, palette: found.palette, transparency: found.transparency, linear: found.colour.linear()};
+  return {chunk, palette: found.palette, transparency: found.transparency, linear: found.colour.linear(),
+          seenPalette: found.seenPalette};
 }
 
 // Counts a chunk against the bounds.
@@ -193,17 +196,19 @@ function transparency(reader, header, chunk, found) {
 }
 
 // The colour chunks before the palette (gAMA, sRGB, cHRM, iCCP) as libpng
-// keeps them: the first whole gAMA in range and a whole sRGB; one that is
-// whole but wrong (a gamma out of range, an unknown intent, impossible
-// chromaticities, a profile that does not fit, a second profile) spoils every
-// one after it, not those before. The image library reads the colours as linear
-// light where the gamma is above 0.75 and there is no sRGB.
+// keeps them: a whole gAMA in range, a whole sRGB, each the first of its kind.
+// One that is whole but wrong (a gamma out of range or a second one, an
+// unknown intent, impossible chromaticities or a second cHRM, a profile that
+// does not fit) spoils every one after it, not those before; a second profile,
+// or one after sRGB, is only left out. The image library reads the colours as
+// linear light where the gamma is above 0.75 and there is no sRGB.
 class ColourChunks {
   constructor(header) {
     this.header = header;
     this.spoilt = false;
     this.gamma = null;
     this.sRGB = false;
+    this.chromaticities = false;
     this.profile = false;
   }
 
@@ -219,18 +224,19 @@ class ColourChunks {
     if (body === null) return;
     if (kind === 'gAMA') {
       const value = word(body, 0);
-      if (value < GAMMA_RANGE[0] || value > GAMMA_RANGE[1]) this.spoilt = true;
-      else if (this.gamma === null) this.gamma = value;
+      if (value < GAMMA_RANGE[0] || value > GAMMA_RANGE[1] || this.gamma !== null) this.spoilt = true;
+      else this.gamma = value;
     } else if (kind === 'sRGB') {
       if (body[0] > 3) this.spoilt = true;
       else this.sRGB = true;
     } else if (kind === 'cHRM') {
       // A value beyond 31 bits is no number to libpng: the chunk is left out.
       const values = Array.from({length: 8}, (_, i) => word(body, i * 4));
-      if (values.every(value => value <= LARGEST_NUMBER) && !possibleChromaticities(values)) this.spoilt = true;
-    } else if (this.sRGB || this.profile) {
-      this.spoilt = true;
-    } else if (length >= 92) {  // libpng wants 81 bytes of keyword room and 11 more
+      if (values.some(value => value > LARGEST_NUMBER)) return;
+      if (this.chromaticities || !possibleChromaticities(values)) this.spoilt = true;
+      this.chromaticities = true;
+    } else if (!this.sRGB && !this.profile && length >= 92) {
+      // libpng wants 81 bytes of keyword room and 11 more
       if (profileFits(body, this.header)) this.profile = true;
       else this.spoilt = true;
     }
@@ -291,9 +297,9 @@ function onePiece(bytes) {
   };
 }
 
-// The image data: `pull()` for the inflater gives the IDAT chunks' data a
-// window at a time, each chunk's check value checked at its end, and null once
-// the next chunk is something else. `finish()` reads to the end of the data the
+// The image data: `pull()` for the inflater gives the IDAT chunks' data as
+// libpng reads it (8192 bytes at most, within a chunk), each chunk's check
+// value checked at its end, and null once the next chunk is something else. `finish()` reads to the end of the data the
 // inflater left, and returns the chunk after the image data's chunks.
 function imageData(reader, first, count) {
   let chunk = first, at = first.body, crc = crcOf(-1, reader.bytes(first.body - 4, 4)), over = false;
@@ -318,7 +324,7 @@ function imageData(reader, first, count) {
         if (!nextChunk()) return null;
       }
       if (over) return null;
-      const piece = reader.bytes(at, Math.min(WINDOW_BYTES, chunk.body + chunk.length - at));
+      const piece = reader.bytes(at, Math.min(LIBPNG_READ_BYTES, chunk.body + chunk.length - at));
       crc = crcOf(crc, piece);
       at += piece.length;
       return piece;
@@ -339,18 +345,22 @@ function imageData(reader, first, count) {
 }
 
 // The chunks after the image data, to the end chunk: damaged critical ones
-// refuse the file, the others are left unread.
-function afterImageData(reader, chunk, count) {
+// refuse the file, the others are left unread. A palette there is left out,
+// every one, unless one came before the image data (then it is a second).
+function afterImageData(reader, chunk, count, seenPalette) {
   for (;;) {
     const {kind} = chunk;
     if (kind === 'IEND') {
       mustMatch(reader, chunk);
       return;
     }
-    if (kind === 'IDAT') {
+    if (kind === 'PLTE') {
+      if (seenPalette) throw new PngError('a second palette');
       mustMatch(reader, chunk);
-    } else if (kind === 'IHDR' || kind === 'PLTE') {
-      throw new PngError(`a ${kind} chunk after the image data`);
+    } else if (kind === 'IDAT') {
+      mustMatch(reader, chunk);
+    } else if (kind === 'IHDR') {
+      throw new PngError('a header chunk after the image data');
     } else if (isCritical(kind)) {
       throw new PngError(`an unknown critical chunk (${kind})`);
     }
@@ -379,6 +389,6 @@ export function readChunks(source, unpack) {
   const found = {header, palette: before.palette, transparency: before.transparency, linear: before.linear};
   found.image = unpack(found, data);
   chunk = data.finish();
-  afterImageData(reader, chunk, count);
+  afterImageData(reader, chunk, count, before.seenPalette);
   return found;
 }

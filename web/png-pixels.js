@@ -199,7 +199,7 @@ export function decodePng(source, checkSize, progress = () => {}) {
     const expected = passes.reduce((sum, pass) => sum + pass.rows * (pass.rowBytes + 1), 0);
     const raw = new Uint8Array(expected);
     try {
-      inflate(data.pull, raw, {zlib: true, progress: done => progress(0.8 * done / expected)});
+      inflate(data.pull, raw, {zlib: true, asLibpng: true, progress: done => progress(0.8 * done / expected)});
     } catch (error) {
       if (!(error instanceof InflateError)) throw error;
       if (error.kind === 'long') throw new PngError('more image data than the image holds', true);

@@ -304,6 +304,11 @@ def colour_cases():
         ('chromaticities-beyond-31-bits-then-linear',
          rgb.file(before_plte=chunk(b'cHRM', struct.pack('>8I', *[0xa8000000] * 8)) + linear), 'same'),
         ('wide-primaries-then-linear', rgb.file(before_plte=chromaticities(*WIDE_PRIMARIES) + linear), 'same'),
+        ('linear-twice-then-srgb', rgb.file(before_plte=linear + linear + srgb), 'same'),
+        ('wide-primaries-twice-then-linear', rgb.file(before_plte=chromaticities(*WIDE_PRIMARIES) * 2 + linear),
+         'same'),
+        ('two-profiles-then-srgb', rgb.file(before_plte=linear + profile_chunk() * 2 + srgb), 'same'),
+        ('two-profiles-then-linear', rgb.file(before_plte=profile_chunk() * 2 + linear), 'same'),
         ('srgb-wrong-length-then-linear', rgb.file(before_plte=chunk(b'sRGB', b'') + linear), 'same'),
         ('linear-after-palette-in-grey', Picture(20, 20, 8, 0, seed=37).file(
             before_plte=chunk(b'PLTE', bytes(12)) + linear), 'same'),
@@ -321,6 +326,8 @@ def damage_cases():
     out_of_range.palette = out_of_range.palette[:3 * 150]  # indices up to 199 against 150 colours
     unknown_critical = chunk(b'ABCD', b'xyz')
     stored = deflate_stored(raw)
+    # Its stored stream 8194 bytes long: its check value across libpng's first two reads.
+    straddling = Picture(166, 49, 8, 0, seed=45)
     header_at = 8 + 25
     data_at = header_at + 12
     cases = [
@@ -339,6 +346,14 @@ def damage_cases():
         ('half-an-adler', picture.file(data=idat(stream[:-2])), 'same'),
         ('bad-adler', picture.file(data=idat(stream[:-4] + bytes(4))), 'same'),
         ('stored-bad-adler', picture.file(data=idat(stored[:-4] + b'\x01\x02\x03\x04')), 'same'),
+        # libpng reads image data 8192 bytes at a time and looks at what follows
+        # the image's last byte only in the read that held it: a check value it
+        # reaches later, wrong, only warns.
+        ('bad-adler-in-the-next-chunk', picture.file(data=idat(stream[:-2]) + idat(b'\x00\x00')), 'same'),
+        ('bad-adler-in-the-next-read', straddling.file(data=idat(deflate_stored(straddling.raw)[:-4] + bytes(4))),
+         'same'),
+        ('bad-adler-in-the-same-read', straddling.file(data=idat(deflate_stored(straddling.raw[:-100])[:-4] +
+                                                                 bytes(4))), 'same'),
         ('stream-cut-mid-row', picture.file(data=idat(stored[:len(stored) // 2])), 'same'),
         ('stream-cut-in-block', picture.file(data=idat(stream[:len(stream) // 2])), 'same'),
         ('stream-ends-early', picture.file(data=idat(zlib.compress(raw[:-50]))), 'same'),
@@ -369,6 +384,10 @@ def damage_cases():
         ('palette-twice', palette.file(after_plte=chunk(b'PLTE', palette.palette)), 'same'),
         ('palette-after-data', SIGNATURE + palette.head() + idat(palette.stream) + palette.plte() + end(), 'same'),
         ('palette-in-grey', Picture(20, 20, 8, 0, seed=44).file(after_plte=chunk(b'PLTE', bytes(12))), 'same'),
+        ('palette-after-data-in-rgb', picture.file(after_data=chunk(b'PLTE', bytes(12))), 'same'),
+        ('two-palettes-after-data-in-rgb', picture.file(after_data=chunk(b'PLTE', bytes(12)) * 2), 'same'),
+        ('palettes-before-and-after-data-in-rgb',
+         picture.file(after_plte=chunk(b'PLTE', bytes(12)), after_data=chunk(b'PLTE', bytes(12))), 'same'),
         ('header-again-after-data', picture.file(after_data=picture.head()), 'same'),
         ('header-twice', picture.file(before_plte=picture.head()), 'same'),
         ('header-not-first', SIGNATURE + chunk(b'tEXt', b'a\x00b') + whole[8:], 'same'),
