@@ -897,7 +897,7 @@ class PageTest(unittest.TestCase):
         self.wait_for_intro(runs=2)
         browser.click_on('#share')
         link = browser.wait_for('window.vistador.lastLink', 30, 'the link')
-        self.assertIn('#name=link&pair=', link)
+        self.assertIn('#n=link&p=', link)
         browser.open('about:blank')
         self.open(link)
         self.assertIn('Filename:link.vga', self.console_text())
@@ -915,17 +915,33 @@ class PageTest(unittest.TestCase):
                         'the preview image is not served')
 
         fragment = link[link.index('#'):]
-        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
-        one_byte_short = packer.compress(b''.join(converted(path))[:-1]) + packer.flush()
-        whole_but_short = '#name=link&pair=' + base64.urlsafe_b64encode(one_byte_short).decode().rstrip('=')
-        for name, damaged in [('cut short', fragment[:-40]), ('a stray character', fragment[:-10] + '*' + fragment[-9:]),
-                              ('a pair one byte short', whole_but_short)]:
+        pair = b''.join(converted(path))
+        link_text = lambda packed: base64.urlsafe_b64encode(packed).decode().rstrip('=')
+
+        def raw(data):
+            packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+            return packer.compress(data) + packer.flush()
+        # One picture byte other than the pair's, in a stream that is whole but
+        # for its check value: only the check tells.
+        other = bytearray(pair)
+        other[9000] ^= 1
+        wrong_check = zlib.compress(bytes(other))[:-4] + zlib.compress(pair)[-4:]
+        for name, damaged in [('cut short', fragment[:-40]),
+                              ('a stray character', fragment[:-10] + '*' + fragment[-9:]),
+                              ('a byte of the picture changed', '#n=link&p=' + link_text(wrong_check)),
+                              ('a pair one byte short', '#name=link&pair=' + link_text(raw(pair[:-1])))]:
             with self.subTest(name):
                 runs = self.state('runs')
                 browser.evaluate(f'location.hash = {json.dumps(damaged)}')
                 self.wait_for_intro(runs=runs + 1)
                 self.assertIn('damaged', self.message())
                 self.assertIn('Filename:jupiter.vga', self.console_text())
+        # A link made before links had a check value still opens its pair.
+        runs = self.state('runs')
+        browser.evaluate(f"location.hash = {json.dumps('#name=older&pair=' + link_text(raw(pair)))}")
+        self.wait_for_intro(runs=runs + 1)
+        self.assertIn('Filename:older.vga', self.console_text())
+        self.assertEqual(self.page_pair()[1:], converted(path), 'the older link\'s pair is not the picture\'s')
 
     def test_a_module_that_fails_to_load_is_named(self):
         broken = devtools.SiteServer(options.site, missing={'vistador.wasm'})
@@ -1177,11 +1193,11 @@ class PageTest(unittest.TestCase):
             self.assertIn('Offline use is unavailable', blocked.evaluate(
                 "document.getElementById('site-note').textContent"))
             blocked.click_on('#scaling')
-            self.assertEqual(blocked.evaluate("document.getElementById('scaling').textContent"), 'Pixels: sharp')
+            self.assertEqual(blocked.evaluate("document.getElementById('scaling').textContent"), 'Size: sharp pixels')
             blocked.open(server.url)
             blocked.wait_for("window.vistador && window.vistador.waitingFor === 'halt'", 60, 'the intro again')
             self.assertEqual(blocked.evaluate("document.getElementById('scaling').textContent"),
-                             'Pixels: automatic', 'a choice remembered without site data')
+                             'Size: fit', 'a choice remembered without site data')
         finally:
             blocked.close()
 
