@@ -1137,7 +1137,8 @@ class PageTest(unittest.TestCase):
         # for so long an address, until its hashchange.
         write('plain.html', b'<!DOCTYPE html><title>plain</title><p id="message"></p>'
                             b'<script>onhashchange = () => message.textContent = "changed";</script>')
-        longest = LONGEST_ADDRESS[browser.name] - len(server.url)
+        page = server.url + options.query
+        longest = LONGEST_ADDRESS[browser.name] - len(page)
         cases = [('the longest link the browser takes', longest, 'longer than any picture'),
                  ('a link of a pair\'s length', 22800, 'damaged')]
         for name, length, words in cases:
@@ -1147,12 +1148,12 @@ class PageTest(unittest.TestCase):
                 fragment = '#name=bomb&pair=' + base64.urlsafe_b64encode(packed).decode().rstrip('=')
                 plain = served(os.path.join(work, 'plain.html'))
                 browser.open(plain)
-                alone, alone_more = self.link_taken(fragment[:len(fragment) - len(plain) + len(server.url)], 'changed')
+                alone, alone_more = self.link_taken(fragment[:len(fragment) - len(plain) + len(page)], 'changed')
                 self.open()
                 runs = self.state('runs')
                 took, more = self.link_taken(fragment, words)
                 self.wait_for_intro(runs=runs + 1)
-                self.assertEqual(browser.evaluate('window.linked.length'), len(server.url) + len(fragment))
+                self.assertEqual(browser.evaluate('window.linked.length'), len(page) + len(fragment))
                 self.assertIn('here is the sample instead', self.message())
                 self.assertIn('Filename:jupiter.vga', self.console_text())
                 figure(f'{name} ({len(fragment):,} characters): refused in {took:.0f} ms, {more:.0f} MB more '
@@ -1168,7 +1169,7 @@ class PageTest(unittest.TestCase):
                          60, 'the progress state')
         self.wait_for_intro(runs=2)
         stall = browser.evaluate('window.stalls.stop()')
-        self.assertEqual(self.state('picturesIn'), 'worker')
+        self.assertEqual(self.state('picturesIn'), 'page' if 'worker=off' in options.query else 'worker')
         self.assertIn('Filename:sixteen-.vga', self.console_text())
         figure(f'a 4000 x 4000 PNG decoded and converted: the page\'s thread held at most {stall:.0f} ms at a time')
 
