@@ -31,7 +31,7 @@ export function pictureLayout(boxWidth, boxHeight, ratio, scaling) {
 }
 
 export class Monitor {
-  // `scaling()` is the choice ('automatic', 'sharp', 'fill'); `compose(width,
+  // `scaling()` is the choice ('fit' or 'sharp'); `compose(width,
   // height)` tells the program's side the size to compose the picture at.
   constructor(canvas, box, scaling, compose) {
     this.canvas = canvas;
