@@ -70,11 +70,12 @@ export function wireSaveControl({runOnShow, fetchBytes, hooks}) {
       Object.assign(status, {url: saved.url, frames, milliseconds, kind, saves: status.saves + 1});
       elements.download.href = saved.url;
       elements.download.download = name;
-      elements.download.textContent = `Download ${name} (${(blob.size / 1e6).toFixed(1)} MB)`;
+      elements.download.textContent =
+          `Download the ${kind === 'clip' ? 'clip' : 'GIF'} (${(blob.size / 1e6).toFixed(1)} MB)`;
       elements.download.hidden = false;
       elements.share.hidden = !(navigator.canShare && navigator.canShare({files: [file]}));
       elements.share.textContent = kind === 'clip' ? 'Share the clip' : 'Share the GIF';
-      note(`${frames} frames in ${(milliseconds / 1000).toFixed(1)} s.`);
+      note(`${name}: ${frames} frames, made in ${(milliseconds / 1000).toFixed(1)} s.`);
     },
     onFailed(message) {
       showSaving(false);
