@@ -508,7 +508,7 @@ class PageTest(unittest.TestCase):
         cases = [
             ('a key typed', lambda: browser.press('KeyA'), [0x1E, 0x9E]),
             ('a key held as the page loses the keyboard',
-             lambda: (browser.key('KeyA', True), browser.evaluate(blur), browser.key('KeyA', False)), [0x1E, 0x9E]),
+             lambda: (browser.key('KeyA', True), browser.evaluate(blur)), [0x1E, 0x9E]),
             ('the key bar\'s Space', lambda: browser.click_on('#key-bar [data-key=Space]'), [0x39, 0xB9]),
             ('a click on the monitor', lambda: browser.click(*self.monitor_spot()), [0x39, 0xB9]),
         ]
@@ -519,6 +519,7 @@ class PageTest(unittest.TestCase):
                 browser.wait_for(f'window.vistador.keyboardBytes().then(bytes => bytes.length >= {len(expected)})',
                                  10, f'{len(expected)} scan bytes')
                 self.assertEqual(browser.evaluate('window.vistador.keyboardBytes()'), expected)
+                browser.key('KeyA', False)  # the key held on blur, up at last
 
     def test_the_browsers_keys_stay_the_browsers(self):
         browser.evaluate("""(() => {
@@ -969,6 +970,7 @@ class PageTest(unittest.TestCase):
                               ('cut to a length base64 never has', '#n=link&p=' + data[:cut]),
                               ('a pair one byte long', '#n=link&p=' + link_text(zlib.compress(pair + b'\0'))),
                               ('an older pair one byte long', '#name=link&pair=' + link_text(raw(pair + b'\0'))),
+                              ('a byte after the stream', '#n=link&p=' + link_text(zlib.compress(pair) + b'\0')),
                               ('a stray character', fragment[:-10] + '*' + fragment[-9:]),
                               ('a byte of the picture changed', '#n=link&p=' + link_text(wrong_check)),
                               ('a pair one byte short', '#name=link&pair=' + link_text(raw(pair[:-1])))]:
