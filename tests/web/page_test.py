@@ -956,9 +956,10 @@ class PageTest(unittest.TestCase):
         pair = b''.join(converted(path))
         link_text = lambda packed: base64.urlsafe_b64encode(packed).decode().rstrip('=')
 
-        def raw(data):
+        def raw(data, then=b''):
+            # `then` after a full flush: packed with no reference back, a literal.
             packer = zlib.compressobj(9, zlib.DEFLATED, -15)
-            return packer.compress(data) + packer.flush()
+            return packer.compress(data) + packer.flush(zlib.Z_FULL_FLUSH) + packer.compress(then) + packer.flush()
         # One picture byte other than the pair's, in a stream that is whole but
         # for its check value: only the check tells.
         other = bytearray(pair)
@@ -969,7 +970,7 @@ class PageTest(unittest.TestCase):
         for name, damaged in [('cut short', fragment[:-40]),
                               ('cut to a length base64 never has', '#n=link&p=' + data[:cut]),
                               ('a pair one byte long', '#n=link&p=' + link_text(zlib.compress(pair + b'\0'))),
-                              ('an older pair one byte long', '#name=link&pair=' + link_text(raw(pair + b'\0'))),
+                              ('an older pair one byte long', '#name=link&pair=' + link_text(raw(pair, b'\xa5'))),
                               ('a byte after the stream', '#n=link&p=' + link_text(zlib.compress(pair) + b'\0')),
                               ('a stray character', fragment[:-10] + '*' + fragment[-9:]),
                               ('a byte of the picture changed', '#n=link&p=' + link_text(wrong_check)),
