@@ -1018,8 +1018,11 @@ class PageTest(unittest.TestCase):
         return f'vistador {url or browser.evaluate("location.href").split("#")[0].split("?")[0]} {build}'
 
     def wait_for_cache(self, build, url=None):
+        """The build's cache, once the worker that fills it is installed (the
+        cache is there from the install's start, its files only at its end)."""
         name = self.cache_name(build, url)
-        browser.wait_for(f"caches.has({json.dumps(name)})", 30, f'the cache {name}')
+        browser.wait_for(f"caches.has({json.dumps(name)}).then(has => has && navigator.serviceWorker"
+                         ".getRegistrations().then(all => all.every(r => !r.installing)))", 30, f'the cache {name}')
         return name
 
     def cached(self, cache, name):
