@@ -171,16 +171,13 @@ PAGE_EXPORT("vistador_key_code") const char* vistadorKeyCode(int key) {
   return key >= 0 && key < frontend::kKeyboardKeyCount ? frontend::kKeyboardKeys[key].code : "";
 }
 
-// A key of the table went down (also a repeat) or up: its bytes go through the
-// keyboard interrupt one by one, as frontend::deliverKey sends them, each byte
-// taken kept for the page's tests.
+// A key of the table went down (also a repeat) or up; each byte the keyboard
+// interrupt took is kept for the page's tests.
 PAGE_EXPORT("vistador_key") void vistadorKey(int key, int down) {
   pc::ShellWork shellWork;
-  const frontend::ScanBytes scan = down != 0 ? frontend::pressBytes(frontend::KeyIndex{key})
-                                             : frontend::releaseBytes(frontend::KeyIndex{key});
-  for (uint8_t i = 0; i < scan.count; ++i)
-    if (pc::deliverKeyboardByte(scan.bytes[i]) && keyboardByteCount < sizeof keyboardBytes)
-      keyboardBytes[keyboardByteCount++] = scan.bytes[i];
+  const frontend::ScanBytes taken = frontend::deliverKey(frontend::KeyIndex{key}, down != 0);
+  for (uint8_t i = 0; i < taken.count && keyboardByteCount < sizeof keyboardBytes; ++i)
+    keyboardBytes[keyboardByteCount++] = taken.bytes[i];
 }
 
 PAGE_EXPORT("vistador_keyboard_byte_count") uint32_t vistadorKeyboardByteCount() {
