@@ -211,6 +211,8 @@ const hooks = {
   againstComposer: sizes => link.ask('against-composer', sizes),
   // The page's own timing since the last ask: {keys, frames}, ms each (station.js).
   timings: () => link.ask('timings'),
+  // The scan bytes the program took at port 60h since its run began.
+  keyboardBytes: () => link.ask('keyboard-bytes'),
   // The pair on show, for its link: {name, vga, pal} (the files in base64).
   pairOnShow() {
     const base64 = bytes => btoa(String.fromCharCode(...bytes));

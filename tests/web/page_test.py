@@ -502,13 +502,35 @@ class PageTest(unittest.TestCase):
                 browser.press('Space')
                 self.wait_for_zoom()
 
+    def test_the_program_takes_each_keys_make_code_then_its_break_code(self):
+        # What the program read at port 60h, in scan code set 1: a key's make
+        # code, then its break code (the make code and 80h), however it went down
+        # and came up: typed, let go of when the page loses the keyboard, tapped
+        # on the key bar or on the monitor (Space, which also ends the intro).
+        blur = "window.dispatchEvent(new Event('blur'))"
+        cases = [
+            ('a key typed', lambda: browser.press('KeyA'), [0x1E, 0x9E]),
+            ('a key held as the page loses the keyboard',
+             lambda: (browser.key('KeyA', True), browser.evaluate(blur)), [0x1E, 0x9E]),
+            ('the key bar\'s Space', lambda: browser.click_on('#key-bar [data-key=Space]'), [0x39, 0xB9]),
+            ('a click on the monitor', lambda: browser.click(*self.monitor_spot()), [0x39, 0xB9]),
+        ]
+        for name, act, expected in cases:
+            with self.subTest(name):
+                self.open()
+                act()
+                browser.wait_for(f'window.vistador.keyboardBytes().then(bytes => bytes.length >= {len(expected)})',
+                                 10, f'{len(expected)} scan bytes')
+                self.assertEqual(browser.evaluate('window.vistador.keyboardBytes()'), expected)
+                browser.key('KeyA', False)  # the key held on blur, up at last
+
     def test_the_browsers_keys_stay_the_browsers(self):
         browser.evaluate("""(() => {
           window.seen = [];
           window.addEventListener('keydown', event => window.seen.push([event.code, event.defaultPrevented]));
           return true;
         })()""")
-        for code, modifiers in [('F2', ()), ('Tab', ()), ('KeyA', ('ControlLeft',))]:
+        for code, modifiers in [('F2', ()), ('F10', ()), ('F12', ()), ('Tab', ()), ('KeyA', ('ControlLeft',))]:
             with self.subTest(code):
                 browser.key(code, True, modifiers)
                 seen = browser.evaluate('window.seen')
@@ -984,15 +1006,26 @@ class PageTest(unittest.TestCase):
                     self.assertEqual(shown[0:3] + shown[4 * 1000:4 * 1000 + 3], made[0:3] + made[3 * 1000:3 * 1000 + 3])
 
     def test_files_not_used_are_named(self):
-        picture = write('named.vga', read(options.sample + '.vga'))
-        palette = write('named.pal', read(options.sample + '.pal'))
-        first, second = photo('first.png', 120, 80), photo('second.png', 100, 80)
-        cases = [([first, second], 'second.png'), ([picture, palette, first], 'first.png')]
-        for runs, (paths, ignored) in enumerate(cases, start=2):
-            with self.subTest(ignored):
-                self.drop(*paths)
+        # The files dropped under these names: the pair or image the program runs
+        # on (its name as the program opens it) and the files not used, named.
+        picture = served(write('named.vga', read(options.sample + '.vga')))
+        palette = served(write('named.pal', read(options.sample + '.pal')))
+        first, second = served(photo('first.png', 120, 80)), served(photo('second.png', 100, 80))
+        cases = [([(first, 'first.png'), (second, 'second.png')], 'first.vga', ['second.png']),
+                 ([(picture, 'named.vga'), (palette, 'named.pal'), (first, 'first.png')], 'named.vga',
+                  ['first.png']),
+                 ([(picture, 'pic.vga'), (picture, 'pic.VGA'), (palette, 'pic.pal')], 'pic.vga', ['pic.VGA']),
+                 ([(picture, 'JUPITER.VGA'), (palette, 'JUPITER.PAL')], 'JUPITER.vga', [])]
+        for runs, (files, opened, ignored) in enumerate(cases, start=2):
+            with self.subTest(' '.join(name for _, name in files)):
+                browser.drop_in_page([files])
                 self.wait_for_intro(runs=runs)
-                self.assertIn(ignored, self.message())
+                self.assertIn(f'Filename:{opened}', self.console_text())
+                message = self.message()
+                if ignored:
+                    self.assertIn(f'Not used: {", ".join(ignored)} (', message)
+                else:
+                    self.assertNotIn('Not used', message)
 
     def test_bad_input_gets_a_message_and_the_page_goes_on(self):
         cases = [
@@ -1033,19 +1066,31 @@ class PageTest(unittest.TestCase):
                                          ".then(r => r.ok && r.headers.get('content-type').startsWith('image/'))"),
                         'the preview image is not served')
 
+        # Shared again: the same link, one fragment.
+        browser.evaluate('(window.vistador.lastLink = null, true)')
+        browser.click_on('#share')
+        self.assertEqual(browser.wait_for('window.vistador.lastLink', 30, 'the link again'), link)
+
         fragment = link[link.index('#'):]
         pair = b''.join(converted(path))
         link_text = lambda packed: base64.urlsafe_b64encode(packed).decode().rstrip('=')
 
-        def raw(data):
+        def raw(data, then=b''):
+            # `then` after a full flush: packed with no reference back, a literal.
             packer = zlib.compressobj(9, zlib.DEFLATED, -15)
-            return packer.compress(data) + packer.flush()
+            return packer.compress(data) + packer.flush(zlib.Z_FULL_FLUSH) + packer.compress(then) + packer.flush()
         # One picture byte other than the pair's, in a stream that is whole but
         # for its check value: only the check tells.
         other = bytearray(pair)
         other[9000] ^= 1
         wrong_check = zlib.compress(bytes(other))[:-4] + zlib.compress(pair)[-4:]
+        data = fragment[fragment.index('&p=') + 3:]
+        cut = len(data) - 40 - (len(data) - 40) % 4 + 1
         for name, damaged in [('cut short', fragment[:-40]),
+                              ('cut to a length base64 never has', '#n=link&p=' + data[:cut]),
+                              ('a pair one byte long', '#n=link&p=' + link_text(zlib.compress(pair + b'\0'))),
+                              ('an older pair one byte long', '#name=link&pair=' + link_text(raw(pair, b'\xa5'))),
+                              ('a byte after the stream', '#n=link&p=' + link_text(zlib.compress(pair) + b'\0')),
                               ('a stray character', fragment[:-10] + '*' + fragment[-9:]),
                               ('a byte of the picture changed', '#n=link&p=' + link_text(wrong_check)),
                               ('a pair one byte short', '#name=link&pair=' + link_text(raw(pair[:-1])))]:
