@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include "machine/probes.h"
+#include "tests/tools/strict_gif.h"
 #include "tests/tools/tool_runs.h"
 #include "tools/record/frame_picture.h"
 #include "tools/record/gif_file.h"
@@ -85,9 +86,12 @@ struct DecodedGif {
 };
 
 // Decodes with giflib and lays each frame over the one before in its colours, as
-// a viewer does. No frames when any pixel is outside its colour table.
+// a viewer does. No frames when any pixel is outside its colour table. The tests'
+// strict decoder must read the same frames.
 DecodedGif decodeGif(const std::string& path) {
   DecodedGif decoded;
+  const test::StrictGif strict = test::readStrictGif(path);
+  EXPECT_EQ(strict.fault, "") << path;
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (gif == nullptr) return decoded;
@@ -131,6 +135,9 @@ DecodedGif decodeGif(const std::string& path) {
     }
   }
   DGifCloseFile(gif, &error);
+  EXPECT_EQ(strict.frames.size(), decoded.frames.size()) << path;
+  for (size_t n = 0; n < std::min(strict.frames.size(), decoded.frames.size()); ++n)
+    EXPECT_TRUE(test::rgbBytes(strict.frames[n]) == decoded.frames[n].rgb) << path << " " << n;
   return decoded;
 }
 
@@ -549,6 +556,74 @@ TEST(GifExport, RegistersThatShareAColourShareAnEntry) {
   }
   EXPECT_TRUE(files[0] == files[1]);
   EXPECT_TRUE(decodeGif(dir.file("0.gif")).frames.at(0).rgb == record::rgbOfFrame(twins));
+}
+
+TEST(GifExport, TheScreensTableHoldsEachColourOnce) {
+  // Pixels in every register; the table holds the colours the registers hold,
+  // each once, padded to a power of two.
+  struct Case {
+    const char* what;
+    std::function<void(std::array<uint8_t, 768>&)> registers;
+    int entries;
+  };
+  const Case cases[] = {
+      {"all different", [](std::array<uint8_t, 768>&) {}, 256},
+      {"128 twice",
+       [](std::array<uint8_t, 768>& r) { std::copy(r.begin(), r.begin() + 384, r.begin() + 384); },
+       128},
+      {"black and one white",
+       [](std::array<uint8_t, 768>& r) {
+         r.fill(0);
+         std::fill_n(&r[5 * 3], 3, uint8_t{255});
+       },
+       2},
+      {"three colours",
+       [](std::array<uint8_t, 768>& r) {
+         for (int i = 0; i < 768; ++i) r[i] = static_cast<uint8_t>(i / 3 % 3 * 100);
+       },
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record::FramePicture frame;
+    frame.width = 64;
+    frame.height = 32;
+    frame.palette = distinctRegisters();
+    c.registers(frame.palette);
+    for (int i = 0; i < 64 * 32; ++i) frame.pixels.push_back(static_cast<uint8_t>(i));
+    test::TempDir dir;
+    record::GifAnimation gif;
+    std::string error;
+    ASSERT_TRUE(gif.open(dir.file("a.gif"), 64, 32, 1, error)) << error;
+    ASSERT_TRUE(gif.add(frame, 3, error)) << error;
+    ASSERT_TRUE(gif.finish(false, error)) << error;
+    EXPECT_EQ(test::readStrictGif(dir.file("a.gif")).globalEntries, c.entries);
+    EXPECT_TRUE(decodeGif(dir.file("a.gif")).frames.at(0).rgb == record::rgbOfFrame(frame));
+  }
+}
+
+// The encoder's bytes do not depend on the compiler or machine, and the zoom's
+// frames are the program's own: a fixed run keeps its size. A code table cleared
+// a little too eagerly or too late shows here (0.13 to 0.33 % larger), well
+// before anyone notices a larger file.
+TEST(GifExport, AFixedRunKeepsItsSize) {
+  struct Case {
+    std::vector<std::string> options;
+    double bytes;
+  };
+  const Case cases[] = {{{}, 3'405'934}, {{"--scan-lines"}, 5'014'874}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    test::TempDir dir;
+    std::vector<std::string> arguments{kSample, "--gif", dir.file("z.gif"), "--from", "0",
+                                       "--to",  "80"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const tools::Run outcome = record(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_NEAR(static_cast<double>(tools::contents(dir.file("z.gif")).size()), c.bytes,
+                c.bytes * 0.0005);
+    EXPECT_EQ(test::readStrictGif(dir.file("z.gif")).fault, "");
+  }
 }
 
 TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
