@@ -671,6 +671,10 @@ struct DecodedClip {
   AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
   AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
   AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+  // The container's and stream's tags as libavformat reads them, before decoding.
+  AVColorSpace taggedMatrix = AVCOL_SPC_UNSPECIFIED;
+  AVColorRange taggedRange = AVCOL_RANGE_UNSPECIFIED;
+  AVChromaLocation taggedChroma = AVCHROMA_LOC_UNSPECIFIED;
   std::vector<double> seconds;            // when each frame is shown
   std::vector<std::vector<uint8_t>> rgb;  // each frame, three bytes a pixel
 };
@@ -690,6 +694,9 @@ DecodedClip decodeClip(const std::string& path) {
       avcodec_parameters_to_context(codec, format->streams[index]->codecpar) >= 0 &&
       avcodec_open2(codec, decoder, nullptr) >= 0) {
     const AVStream* stream = format->streams[index];
+    clip.taggedMatrix = stream->codecpar->color_space;
+    clip.taggedRange = stream->codecpar->color_range;
+    clip.taggedChroma = stream->codecpar->chroma_location;
     clip.codec = decoder->name;
     clip.width = codec->width;
     clip.height = codec->height;
@@ -782,6 +789,7 @@ TEST(ClipExport, LosslessClipsHoldTheGifsFramesExactly) {
     EXPECT_EQ(clip.height, 480);
     EXPECT_EQ(clip.format, AV_PIX_FMT_GBRP);
     EXPECT_EQ(clip.matrix, AVCOL_SPC_RGB);
+    EXPECT_EQ(clip.taggedMatrix, AVCOL_SPC_RGB);
     EXPECT_EQ(clip.transfer, AVCOL_TRC_IEC61966_2_1);
     ASSERT_EQ(clip.rgb.size(), 21u);
     ASSERT_EQ(gif.frames.size(), 21u);
@@ -852,6 +860,38 @@ TEST(ClipExport, TheSameFramesMakeTheSameBytesOnAnyNumberOfJobs) {
   }
 }
 
+TEST(ClipExport, TheNamesEndingSaysTheKindInAnyCase) {
+  struct Case {
+    const char* name;
+    const char* codec;  // "" : refused
+  };
+  const Case cases[] = {
+      {"zoom.mp4", "h264"}, {"ZOOM.MP4", "h264"}, {"zoom.m4v", "h264"}, {"zoom.mov", "h264"},
+      {"Zoom.MoV", "h264"}, {"zoom.webm", "vp9"}, {"ZOOM.WEBM", "vp9"}, {"zoom.avi", ""},
+      {"zoom.mp4v", ""},    {"mp4", ""},          {"zoom.", ""},        {"v.mp4/zoom", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("v.mp4").c_str(), 0700), 0);
+    const tools::Run outcome =
+        record({kSample, "--video", dir.file(c.name), "--from", "1", "--to", "1", "-q"});
+    if (*c.codec == '\0') {
+      EXPECT_EQ(outcome.status, 64) << outcome.errors;
+      EXPECT_NE(outcome.errors.find("not a .mp4, .m4v, .mov or .webm name"), std::string::npos)
+          << outcome.errors;
+      EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{"v.mp4"});
+      EXPECT_EQ(tools::listing(dir.file("v.mp4")), std::set<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"v.mp4", c.name}));
+    const DecodedClip clip = decodeClip(dir.file(c.name));
+    EXPECT_EQ(clip.codec, c.codec);
+    EXPECT_EQ(clip.rgb.size(), 1u);
+  }
+}
+
 TEST(ClipExport, ClipsAreTaggedAndCloseToTheFramesDrawn) {
   struct Case {
     std::vector<std::string> options;
@@ -895,6 +935,10 @@ TEST(ClipExport, ClipsAreTaggedAndCloseToTheFramesDrawn) {
     EXPECT_EQ(clip.transfer, AVCOL_TRC_IEC61966_2_1);
     EXPECT_EQ(clip.matrix, AVCOL_SPC_BT709);
     EXPECT_EQ(clip.range, AVCOL_RANGE_MPEG);
+    EXPECT_EQ(clip.taggedMatrix, AVCOL_SPC_BT709);
+    EXPECT_EQ(clip.taggedRange, AVCOL_RANGE_MPEG);
+    // Each chroma sample is the mean of its 2 x 2 pixels: centred among them.
+    EXPECT_EQ(clip.taggedChroma, AVCHROMA_LOC_CENTER);
     ASSERT_EQ(clip.rgb.size(), (35 - 20) / c.step + 1);
     for (size_t n = 0; n < clip.rgb.size(); ++n) {
       SCOPED_TRACE(n);
