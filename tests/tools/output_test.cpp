@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "tests/tools/tool_runs.h"
+#include "tools/common/target_names.h"
 
 extern char** environ;
 
@@ -391,6 +392,11 @@ TEST(OutputNames, TwoOutputsOfOneRunAreNeverOneFile) {
        VISTADOR_RECORD_PATH,
        {kSample, "--gif", "@/a2", "--out", "@/a%d", "--from", "0", "--to", "3", "--force"},
        "--gif @/a2 is also the picture of frame 2 (--out @/a%d)"},
+      // A folder that cannot be looked at is still itself.
+      {"the GIF as a frame's picture, in no folder",
+       VISTADOR_RECORD_PATH,
+       {kSample, "--gif", "@/none/a2", "--out", "@/none/a%d", "--from", "0", "--to", "3"},
+       "--gif @/none/a2 is also the picture of frame 2 (--out @/none/a%d)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -406,6 +412,42 @@ TEST(OutputNames, TwoOutputsOfOneRunAreNeverOneFile) {
     EXPECT_NE(outcome.errors.find(says), std::string::npos) << outcome.errors;
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{});
+  }
+}
+
+TEST(OutputNames, APathIsItsFolderAndTheNameInIt) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* leaf;
+  };
+  const Case cases[] = {
+      {"q", ".", "q"}, {"/q", "/", "q"}, {"/a/q", "/a", "q"}, {"a/b/q", "a/b", "q"},
+      {"a/", "a", ""}, {"/", "/", ""},   {"./q", ".", "q"},   {"../q", "..", "q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(tool::folderOf(c.path), c.folder);
+    EXPECT_EQ(tool::leafOf(c.path), c.leaf);
+  }
+  // The same entry however spelt, and a folder that is not there is itself.
+  EXPECT_TRUE(tool::sameEntry("/q", "/./q"));
+  EXPECT_TRUE(tool::sameEntry("/none/q", "/none/q"));
+  EXPECT_FALSE(tool::sameEntry("/q", "/r"));
+}
+
+// The converter's private folder goes in TMPDIR only when that is a path from
+// the root; else in /tmp, as if TMPDIR were not set.
+TEST(OutputNames, ATmpdirNotFromTheRootIsPassedOver) {
+  for (const char* tmpdir : {"no-such-folder", "", "no-such-folder/"}) {
+    SCOPED_TRACE(tmpdir);
+    test::TempDir dir;
+    tools::Limits limits;
+    limits.environment = {std::string("TMPDIR=") + tmpdir};
+    const tools::Ended ended =
+        tools::runLimited(VISTADOR_CONVERT_PATH, {kPhoto, dir.file("pic")}, limits);
+    EXPECT_TRUE(ended.exited(0)) << ended.errors;
+    EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"pic.pal", "pic.vga"}));
   }
 }
 
