@@ -62,6 +62,7 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
   const std::string found =
       test::writeAssets(dir, test::patternPicture(), test::patternPalette(), "found.vga");
   dir.write("found.vga", test::patternPicture());
+  dir.write(".vga", test::patternPicture());
   std::filesystem::create_directory(dir.file("folder.vga"));
   auto missing = [](const std::string& base) {
     return "Error:\r\nImage file:" + base + ".vga\r\nFile Not Found!\r\n";
@@ -81,11 +82,14 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
       {found, test::crlf(test::introLines(found)) + "Vistador v1.0:Program terminated\r\n", ""},
       {dir.file("absent.vga"), missing(dir.file("absent.vga")), ""},
       {dir.file("folder.vga"), missing(dir.file("folder.vga")), ""},
+      // A file called .vga alone is no base name's picture: there is nothing to type.
+      {".vga", missing(".vga"), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
     test::Launch launch;
     launch.command = {VISTADOR_RECORD_PATH, "--text-only", c.base};
+    launch.directory = dir.path();
     launch.standardError = dir.file("errors");
     Outcome outcome = test::runToEnd(launch);
     EXPECT_EQ(outcome.status, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -507,7 +508,7 @@ TEST(StandardStreams, LostOutputIsNeverASuccess) {
       {"record's report", VISTADOR_RECORD_PATH, {kSample, "--out", "@/r", "--frame", "1"}, true},
   };
   for (const Case& c : cases)
-    for (const char* how : {"closed", "full", "reader gone"}) {
+    for (const char* how : {"closed", "full", "reader gone", "terminal hung up"}) {
       SCOPED_TRACE(std::string(c.what) + ", " + how);
       test::TempDir dir;
       std::vector<std::string> arguments;
@@ -518,6 +519,17 @@ TEST(StandardStreams, LostOutputIsNeverASuccess) {
       if (std::string(how) == "reader gone") {
         ASSERT_EQ(::pipe(pipeEnds), 0);
         ::close(pipeEnds[0]);
+      }
+      // A terminal whose other side has gone: each line's write fails as it is
+      // sent, leaving nothing held back for the last flush to fail on.
+      if (std::string(how) == "terminal hung up") {
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        pipeEnds[1] = ::open(::ptsname(terminal), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        ::close(terminal);
+        ASSERT_GE(pipeEnds[1], 0);
       }
       int status = 0;
       if (c.onStandardError) {

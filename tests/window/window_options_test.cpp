@@ -45,6 +45,10 @@ TEST(WindowOptions, OnlyOptionsFirstAndUpToDashDashAreTheWindows) {
       // getopt_long's rules, as the tools': abbreviations, a value after = or not.
       {{"--full", "--sc=2", "--fil", "--", "p"}, {"p"}, true, Scaling::kFill, 2, 0, 0},
       {{"--si", "640x480", "--sh", "--", "p"}, {"p"}, false, Scaling::kSharp, 0, 640, 480},
+      // From the least size, 320 x 240, to five digits a side.
+      {{"--size=320x240", "--"}, {}, false, {}, 0, 320, 240},
+      {{"--size=10000x7500", "--"}, {}, false, {}, 0, 10000, 7500},
+      {{"--size=16384x16384", "--"}, {}, false, {}, 0, 16384, 16384},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -70,6 +74,8 @@ TEST(WindowOptions, BadOptionsAreSaidAndTheRunGoesNoFurther) {
       {{"--size=319x240", "--", "p"}, size + "319x240"},
       {{"--size=640", "--", "p"}, size + "640"},
       {{"--size=99999x480", "--"}, size + "99999x480"},
+      {{"--size=320x239", "--"}, size + "320x239"},
+      {{"--size=16385x480", "--"}, size + "16385x480"},
       // A name with a newline is shown as a shell reads it back.
       {{"--size", "640\nx480", "--"}, size + "$'640\\nx480'"},
       {{"--fill=yes", "--", "p"}, "--fill takes no value"},
