@@ -783,6 +783,14 @@ TEST(OutputNames, NamesWithNewlinesAreShownAsAShellReadsThem) {
                              "/odd\\nname.vga' is the picture file; the program adds .vga and "
                              ".pal itself: type $'" +
                              dir.path() + "/odd\\nname'\n");
+  // The base name itself: its newlines come out with the intro's in one write,
+  // and the intro is still seen to end, so Space is pressed and frames come.
+  const std::string lined =
+      test::writeAssets(dir, test::patternPicture(), test::patternPalette(), "a\nb\nc");
+  tools::Run frame =
+      tools::run(VISTADOR_RECORD_PATH, {lined, "-q", "--frame", "2", "-o", dir.file("p")});
+  EXPECT_EQ(frame.status, 0) << frame.errors;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("p-2.png")));
 }
 
 }  // namespace
