@@ -156,6 +156,24 @@ TEST(ConvertResults, DitheringAWorkedExample) {
   }
 }
 
+// A flat grey of 1.25 between black and grey 4 (one pixel of 4 in the last
+// corner puts it in the palette): each two rows, one taken each way, show the
+// grey's light, 2 x 64 x 1.25 / 4 = 40 of their 128 pixels grey 4 (each row
+// alone a few more or fewer, by what it passes down). A row taken right to left
+// that still passed its error rightward would hand it to pixels already shown:
+// about 32.
+TEST(ConvertResults, EachTwoRowsOfADitheredGreyKeepItsLight) {
+  std::vector<Rgb> pixels(64 * 8, Rgb{1.25f, 1.25f, 1.25f});
+  pixels.back() = {4, 4, 4};
+  const convert::IndexedPicture picture =
+      convert::quantise(pixels, 64, 8, convert::Dither::floydSteinberg, false);
+  ASSERT_EQ(picture.coloursUsed, 2);
+  for (int y = 0; y < 8; y += 2) {
+    const auto rows = picture.pixels.begin() + y * 64;
+    EXPECT_NEAR(std::count(rows, rows + 128, 1), 40, 2) << "rows " << y << " and " << y + 1;
+  }
+}
+
 // With --tile the picture is repeated side by side, so its dithering carries
 // across the right edge to the left. The steps are each checked on their own
 // above; this checks the converter takes them in order with the wrap on for a
