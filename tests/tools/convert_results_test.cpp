@@ -3,6 +3,7 @@
 // on a small picture, how close its 256 colours come, and the palette's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
