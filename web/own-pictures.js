@@ -1,6 +1,8 @@
 // The user's own files: which of those chosen or dropped the page takes (one
 // pair, or one image), an image's pixels, and the converter's module that makes
-// a pair of them (vistador-convert's own work after decoding).
+// a pair of them (vistador-convert's own work after decoding). The decoding and
+// converting run in the picture worker (picture-worker.js), or on the page's
+// thread where the browser gives it none.
 
 import {moduleInterface} from './module-interface.js';
 import {baseOf, isPairFile, isPicture, PALETTE_BYTES, PICTURE_BYTES} from './pair.js';
@@ -29,6 +31,14 @@ export function sortFiles(files) {
   return {pair: null, image: files[0] || null, ignored: files.slice(1).map(file => file.name)};
 }
 
+// The message for a file over the page's size, in decimal megabytes as every
+// size the project gives; null for one within it.
+export function tooLargeFile(file) {
+  if (file.size <= LARGEST_FILE_BYTES) return null;
+  return `${file.name} is too large (${(file.size / 1e6).toFixed(1)} MB); the page takes files up to ` +
+         `${(LARGEST_FILE_BYTES / 1e6).toFixed(1)} MB.`;
+}
+
 function checkSize(name, width, height) {
   if (width * height > LARGEST_IMAGE_PIXELS || width > LARGEST_IMAGE_SIDE || height > LARGEST_IMAGE_SIDE)
     throw new Error(`${name} is too large (${width} × ${height}); the page takes images up to ` +
@@ -40,29 +50,37 @@ function unreadable(name) {
                    'or one too large to decode.');
 }
 
-// The image's pixels, {width, height, data} in straight RGBA: a PNG's from its
-// own bytes, any other image's through the browser's decoder without colour
-// management (its pixels opaque, or premultiplied where they are not).
-export async function decodeImage(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  if (isPng(bytes)) {
-    try {
-      return await decodePng(bytes, (width, height) => checkSize(file.name, width, height));
-    } catch (error) {
-      throw error instanceof PngError ? unreadable(file.name) : error;
-    }
+export function cannotRead(name, error) {
+  return new Error(`${name} could not be read (${error.name}): a folder, or a file the browser may not open.`);
+}
+
+// A PNG's pixels, {width, height, data} in straight RGBA, from `source`
+// ({size, read(offset, length)}), refused with the command line's words where
+// it refuses the file.
+export function decodePngFile(name, source, progress) {
+  try {
+    return decodePng(source, (width, height) => checkSize(name, width, height), progress);
+  } catch (error) {
+    if (!(error instanceof PngError)) throw error;
+    if (error.bound) throw new Error(`The page refuses ${name}: ${error.message}.`);
+    throw new Error(`${name}: a damaged or cut-short PNG image (${error.message}).`);
   }
+}
+
+export const startsAsPng = isPng;
+
+// Any other image's pixels, through the browser's decoder without colour
+// management (its pixels opaque, or premultiplied where they are not).
+export async function decodeWithBrowser(file) {
   let bitmap;
   try {
-    bitmap = await createImageBitmap(new Blob([bytes]), {colorSpaceConversion: 'none'});
+    bitmap = await createImageBitmap(file, {colorSpaceConversion: 'none'});
   } catch (error) {
     throw unreadable(file.name);
   }
   try {
     checkSize(file.name, bitmap.width, bitmap.height);
-    const canvas = document.createElement('canvas');
-    canvas.width = bitmap.width;
-    canvas.height = bitmap.height;
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     const context = canvas.getContext('2d', {willReadFrequently: true});
     context.drawImage(bitmap, 0, 0);
     return context.getImageData(0, 0, bitmap.width, bitmap.height);

@@ -18,6 +18,20 @@ export function baseOf(name) {
   return name.replace(/\.[^.]*$/, '');
 }
 
+// The program takes a base name of up to 255 bytes, its file names with it: a
+// dropped pair's longer name (a system with longer names than the PC's) is cut
+// to the last whole character that leaves room for ".vga", so that the program
+// opens the very files it was given.
+const LONGEST_BASE_BYTES = 255 - '.vga'.length;
+
+export function programBase(base) {
+  const bytes = new TextEncoder().encode(base);
+  if (bytes.length <= LONGEST_BASE_BYTES) return base;
+  let end = LONGEST_BASE_BYTES;
+  while (end > 0 && (bytes[end] & 0xc0) === 0x80) end--;  // not inside a character
+  return new TextDecoder().decode(bytes.subarray(0, end));
+}
+
 export const isDosName = base => DOS_NAME.test(base);
 
 // The name a file's pair takes: its base name made one DOS can take.
@@ -31,8 +45,9 @@ export const nameOrUnnamed = name => (isDosName(name) ? name : UNNAMED);
 export const isPicture = fileName => /\.vga$/i.test(fileName);
 export const isPairFile = fileName => /\.(vga|pal)$/i.test(fileName);
 
-// A file of a pair as the program opens it: `base`, then the extension in lower case.
-export const fileName = (base, given) => base + given.slice(base.length).toLowerCase();
+// A file of a pair as the program opens it: `base`, then the given name's
+// extension in lower case.
+export const fileName = (base, given) => base + given.slice(baseOf(given).length).toLowerCase();
 
 export const pictureName = base => `${base}.vga`;
 export const paletteName = base => `${base}.pal`;

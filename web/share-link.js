@@ -1,10 +1,21 @@
 // A picture and its palette in the page's address: the pair's bytes compressed
 // (deflate, raw) and in base64url, after the '#', so that nothing of it goes to
 // a server. Opening the address runs that very pair.
+//
+// A link is read only as far as a pair goes: one longer than any pair's link
+// can be is refused before anything of it is decoded, and its data is unpacked
+// into a pair's bytes and never a byte more.
 
+import {inflate, InflateError} from './inflate.js';
 import {nameOrUnnamed, PAIR_BYTES, PICTURE_BYTES} from './pair.js';
 
 export class LinkError extends Error {}
+
+const DAMAGED = 'This link’s picture is damaged or cut short';
+// The most deflate makes of a pair however little it packs (zlib's bound), in
+// base64url, and room for the name.
+const LONGEST_PACKED = PAIR_BYTES + (PAIR_BYTES >> 12) + (PAIR_BYTES >> 14) + 7;
+const LONGEST_FRAGMENT = Math.ceil(LONGEST_PACKED * 4 / 3) + 100;
 
 function toBase64Url(bytes) {
   let text = '';
@@ -13,7 +24,7 @@ function toBase64Url(bytes) {
 }
 
 function fromBase64Url(text) {
-  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new LinkError('not base64url');
+  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new LinkError(DAMAGED);
   return Uint8Array.from(atob(text.replace(/-/g, '+').replace(/_/g, '/')), c => c.charCodeAt(0));
 }
 
@@ -22,28 +33,18 @@ async function squeeze(bytes) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-// At most one byte more than a pair: a link that unpacks to more is damaged,
-// however much more it would make.
-async function unsqueeze(bytes) {
-  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-  const out = new Uint8Array(PAIR_BYTES + 1);
-  let at = 0;
+// Exactly a pair's bytes, and nothing after the stream.
+function unsqueeze(bytes) {
+  const out = new Uint8Array(PAIR_BYTES);
+  let given = false;
   try {
-    for (;;) {
-      const {done, value} = await reader.read();
-      if (done) break;
-      const room = Math.min(value.length, out.length - at);
-      out.set(value.subarray(0, room), at);
-      at += room;
-      if (at === out.length) break;
-    }
+    const left = inflate(() => (given ? null : (given = true, bytes)), out);
+    if (left > 0) throw new LinkError(DAMAGED);
   } catch (error) {
-    throw new LinkError('damaged');
-  } finally {
-    reader.cancel().catch(() => {});
+    if (error instanceof InflateError) throw new LinkError(DAMAGED);
+    throw error;
   }
-  if (at !== PAIR_BYTES) throw new LinkError(at > PAIR_BYTES ? 'too long' : 'cut short');
-  return out.subarray(0, PAIR_BYTES);
+  return out;
 }
 
 // The fragment that holds the pair {name, vga, pal}.
@@ -55,11 +56,14 @@ export async function pairFragment({name, vga, pal}) {
 }
 
 // The pair {name, vga, pal} of an address's fragment; null when it holds no
-// pair; a LinkError when it holds a damaged one.
+// pair; a LinkError (its message for the page) when it holds a damaged one or
+// one longer than any pair's.
 export async function pairFromFragment(fragment) {
+  if (fragment.length > LONGEST_FRAGMENT)
+    throw new LinkError('This link is longer than any picture’s can be: it was not read');
   const fields = new URLSearchParams(fragment.replace(/^#/, ''));
   if (!fields.has('pair')) return null;
-  const bytes = await unsqueeze(fromBase64Url(fields.get('pair')));
+  const bytes = unsqueeze(fromBase64Url(fields.get('pair')));
   return {
     name: nameOrUnnamed(fields.get('name') || ''),
     vga: bytes.slice(0, PICTURE_BYTES),

@@ -11,10 +11,15 @@
 
 import {Keyboard} from './keyboard.js';
 import {MONITOR_HEIGHT, MONITOR_WIDTH, Monitor} from './monitor.js';
-import {Converter, decodeImage, LARGEST_FILE_BYTES, sortFiles} from './own-pictures.js';
-import {baseOf, dosName, fileName, filesOf, isDosName, isPicture, paletteName, pictureName} from './pair.js';
+import {keepOffline} from './offline.js';
+import {cannotRead, sortFiles, tooLargeFile} from './own-pictures.js';
+import {
+  baseOf, dosName, fileName, filesOf, isDosName, isPicture, paletteName, pictureName, programBase,
+} from './pair.js';
+import {PictureJobs} from './picture-jobs.js';
 import {ProgramLink} from './program-link.js';
 import {LinkError, pairFragment, pairFromFragment} from './share-link.js';
+import {remember, remembered} from './site-storage.js';
 
 const SAMPLE = 'jupiter';
 const SCALINGS = {automatic: 'automatic', sharp: 'sharp', fill: 'fill'};
@@ -41,6 +46,7 @@ const elements = {
   preview: byId('preview'),
   downloadVga: byId('download-vga'),
   downloadPal: byId('download-pal'),
+  siteNote: byId('site-note'),
 };
 
 function say(text, problem = false) {
@@ -61,29 +67,27 @@ const state = {
   running: false,       // a run was started: keys go to it
   output: '',           // the run's console text
   choice: new AbortController(),  // the latest choice's: aborted when the next comes
-  lastImage: null,      // {file, image}: the image last chosen, for a change of option
+  lastImage: null,      // {file, key}: the image last chosen, for a change of option
+  images: 0,            // images chosen so far: the picture worker's key for the last
   shownPair: null,      // {name, vga, pal} of the run on show, for its link
-  scaling: SCALINGS[localStorage.getItem('vistador.scaling')] || 'automatic',
+  scaling: SCALINGS[remembered('vistador.scaling')] || 'automatic',
   keysTyped: false,     // a key typed on the keyboard: the key bar goes on a desktop
   noteTimer: null,      // hides the note on the screen
   serviceWorkerAsked: false,
 };
 
-const converter = new Converter(fetchBytes);
-// ?worker=off keeps the program on the page's thread, ?gpu=off keeps the picture
-// to the composer: the ways a browser without them goes; ?gpu=software draws with
-// the GPU even where it is a software renderer (to measure what that costs).
+// ?worker=off keeps the program and the images' work on the page's thread,
+// ?gpu=off keeps the picture to the composer: the ways a browser without them
+// goes; ?gpu=software draws with the GPU even where it is a software renderer (to
+// measure what that costs).
 const asked = new URLSearchParams(location.search);
+const pictures = new PictureJobs(fetchBytes, asked.get('worker') !== 'off');
 // Where the GPU turned out to be a software renderer, the page does not ask again
 // for a week: asking costs the load a WebGL context's start.
 const SOFTWARE_GPU = 'vistador.software-gpu';
 const WEEK_MS = 7 * 24 * 3600 * 1000;
 function softwareGpuKnown() {
-  try {
-    return Date.now() - Number(localStorage.getItem(SOFTWARE_GPU) || 0) < WEEK_MS;
-  } catch (error) {
-    return false;  // site data blocked: nothing remembered
-  }
+  return Date.now() - Number(remembered(SOFTWARE_GPU) || 0) < WEEK_MS;
 }
 // The canvas starts at the monitor's own size until the first drawing.
 elements.monitor.width = MONITOR_WIDTH;
@@ -101,13 +105,7 @@ const link = new ProgramLink(elements.monitor, {
     say(`The program stopped: ${error.message}`, true);
   },
   onIntro: introShown,
-  onSoftwareGpu() {
-    try {
-      localStorage.setItem(SOFTWARE_GPU, String(Date.now()));
-    } catch (error) {
-      // site data blocked: asked again next time
-    }
-  },
+  onSoftwareGpu: () => remember(SOFTWARE_GPU, String(Date.now())),
 }, {worker: asked.get('worker') !== 'off' && location.protocol !== 'file:',
     gpu: asked.get('gpu') || (softwareGpuKnown() ? 'off' : 'on')});
 const monitor = new Monitor(elements.monitor, elements.pictureBox, () => state.scaling,
@@ -132,7 +130,7 @@ function showScaling() {
 function nextScaling() {
   const order = Object.keys(SCALINGS);
   state.scaling = order[(order.indexOf(state.scaling) + 1) % order.length];
-  localStorage.setItem('vistador.scaling', state.scaling);
+  remember('vistador.scaling', state.scaling);
   showScaling();
   monitor.moved();
 }
@@ -211,6 +209,10 @@ const hooks = {
   runs: 0,
   lastConversion: null,
   lastLink: null,
+  // Where the user's images are decoded and converted: 'worker' or 'page'.
+  get picturesIn() {
+    return pictures.inWorker ? 'worker' : 'page';
+  },
 };
 window.vistador = hooks;
 
@@ -338,30 +340,49 @@ function ignoredNote(names) {
   return ` Not used: ${names.join(', ')} (one pair or one image at a time).`;
 }
 
+// Whatever stopped a choice, said; an aborted choice's reason is not the
+// visitor's business.
+function failed(error) {
+  if (error && error.name === 'AbortError') return;
+  say(error && error.message ? error.message : `Something went wrong: ${error}`, true);
+}
+
+// The note of the files left out stays even when the program ends at once (a
+// missing partner), after the program's own words.
+function keepNote(signal, note) {
+  const shown = elements.message.textContent;
+  if (note !== '' && !signal.aborted && !shown.endsWith(note)) say(shown + note, true);
+}
+
 async function takeFiles(list) {
   const files = [...list];
   if (files.length === 0) return;
   const signal = newChoice();
   forgetLink();
-  const large = files.find(file => file.size > LARGEST_FILE_BYTES);
+  const {pair, image, ignored} = sortFiles(files);
+  const large = (pair || [image]).map(tooLargeFile).find(text => text !== null);
   if (large) {
-    // In decimal megabytes, as every size the project gives.
-    say(`${large.name} is too large (${(large.size / 1e6).toFixed(1)} MB); the page takes files up to ` +
-        `${(LARGEST_FILE_BYTES / 1e6).toFixed(1)} MB.`, true);
+    say(large + ignoredNote(ignored), true);
     return;
   }
-  const {pair, image, ignored} = sortFiles(files);
   if (pair !== null) await runPair(signal, pair, ignoredNote(ignored));
-  else await convertAndRun(signal, image, null, ignoredNote(ignored));
+  else await convertAndRun(signal, image, ignoredNote(ignored));
 }
 
 // A .vga and its .pal, as if typed on the program's command line: the base name
-// from the picture (or the palette, when it came alone).
+// from the picture (or the palette, when it came alone), cut where it is longer
+// than the program takes.
 async function runPair(signal, pairFiles, note) {
-  const base = baseOf((pairFiles.find(file => isPicture(file.name)) || pairFiles[0]).name);
+  const base = programBase(baseOf((pairFiles.find(file => isPicture(file.name)) || pairFiles[0]).name));
   const files = new Map();
   for (const file of pairFiles) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      if (!signal.aborted) say(cannotRead(file.name, error).message + note, true);
+      return;
+    }
     if (signal.aborted) return;
     files.set(fileName(base, file.name), bytes);
   }
@@ -371,28 +392,38 @@ async function runPair(signal, pairFiles, note) {
   const vga = files.get(pictureName(base)), pal = files.get(paletteName(base));
   const whole = vga && pal && isDosName(base);
   await startRun(files, [base], whole ? {name: base, vga, pal} : null);
+  keepNote(signal, note);
 }
 
-// An image (or the last one again, already decoded, for a change of option)
-// converted with the options as they are now, then run.
-async function convertAndRun(signal, file, decoded, note = '') {
-  say(`Converting ${file.name}…`);
-  let image = decoded, converted;
-  try {
-    if (image === null) image = await decodeImage(file);
+// An image (or the last one again, for a change of option) decoded and
+// converted in the picture worker with the options as they are now, then run.
+async function convertAndRun(signal, file, note = '') {
+  const key = state.lastImage !== null && state.lastImage.file === file ? state.lastImage.key : ++state.images;
+  // The progress state: the stage and how far its decoding went.
+  const progress = (stage, fraction) => {
     if (signal.aborted) return;
-    converted = await converter.convert(image, currentOptions());
+    const done = stage === 'decoding' && fraction > 0 ? ` ${Math.floor(fraction * 100)}%` : '';
+    say(`${stage === 'decoding' ? 'Decoding' : 'Converting'} ${file.name}…${done}`);
+    elements.message.setAttribute('aria-busy', 'true');
+  };
+  progress('converting', 0);
+  let converted;
+  try {
+    converted = await pictures.convert(file, key, currentOptions(), signal, progress);
   } catch (error) {
-    if (!signal.aborted) say(error.message, true);
+    if (!signal.aborted) say(error.message + note, true);
     return;
+  } finally {
+    elements.message.removeAttribute('aria-busy');
   }
   if (signal.aborted) return;
-  state.lastImage = {file, image};
-  hooks.lastConversion = {image, pair: converted};
-  const pair = {name: dosName(file.name), vga: converted.vga, pal: converted.pal};
-  showConverted(pair, converted);
+  state.lastImage = {file, key};
+  hooks.lastConversion = converted;
+  const pair = {name: dosName(file.name), vga: converted.pair.vga, pal: converted.pair.pal};
+  showConverted(pair, converted.pair);
   say(`Converted ${file.name}: running the program on ${pair.name}.${note}`, note !== '');
   await startRun(filesOf(pair), [pair.name], pair);
+  keepNote(signal, note);
 }
 
 function currentOptions() {
@@ -435,6 +466,13 @@ async function copyLink() {
   }
 }
 
+// What the last picture left on show (its message, preview and downloads) goes.
+function clearPicture() {
+  state.lastImage = null;
+  elements.converted.hidden = true;
+  say('');
+}
+
 // The pair of the address's link, or the sample when it holds none; a damaged
 // link gets a message, and the sample.
 async function runFromAddress() {
@@ -445,18 +483,18 @@ async function runFromAddress() {
   } catch (error) {
     if (!(error instanceof LinkError)) throw error;
     if (signal.aborted) return;
-    say('This link’s picture is damaged or cut short: here is the sample instead.', true);
+    clearPicture();
+    say(`${error.message}: here is the sample instead.`, true);
     forgetLink();
     await runSample();
     return;
   }
   if (signal.aborted) return;
+  clearPicture();
   if (linked === null) {
     await runSample();
     return;
   }
-  state.lastImage = null;
-  elements.converted.hidden = true;
   say(`Running the program on ${linked.name}, from the link.`);
   await startRun(filesOf(linked), [linked.name], linked);
 }
@@ -477,13 +515,12 @@ function measureChrome() {
 
 // Once the intro is on show: after one visit the page opens and runs offline.
 function registerServiceWorker() {
-  if (state.serviceWorkerAsked || !('serviceWorker' in navigator)) return;
+  if (state.serviceWorkerAsked) return;
   state.serviceWorkerAsked = true;
-  const hadController = navigator.serviceWorker.controller !== null;
-  navigator.serviceWorker.addEventListener('controllerchange', () => {
-    if (hadController) say('This page has been updated: reload it for the new version.');
+  keepOffline(text => {
+    elements.siteNote.textContent = text;
+    elements.siteNote.hidden = false;
   });
-  navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
 // ---- Start --------------------------------------------------------------------
@@ -532,18 +569,18 @@ function wire() {
     forgetLink();
     state.lastImage = null;
     say('');
-    runSample();
+    runSample().catch(failed);
   });
-  elements.share.addEventListener('click', copyLink);
+  elements.share.addEventListener('click', () => copyLink().catch(failed));
   for (const box of Object.values(elements.options)) {
     box.addEventListener('change', () => {
       if (state.lastImage === null || state.programModule === null) return;
       forgetLink();
-      convertAndRun(newChoice(), state.lastImage.file, state.lastImage.image);
+      convertAndRun(newChoice(), state.lastImage.file).catch(failed);
     });
   }
   elements.files.addEventListener('change', () => {
-    if (state.programModule !== null) takeFiles(elements.files.files);
+    if (state.programModule !== null) takeFiles(elements.files.files).catch(failed);
     elements.files.value = '';
   });
   document.body.addEventListener('dragover', event => {
@@ -554,10 +591,10 @@ function wire() {
   document.body.addEventListener('drop', event => {
     event.preventDefault();
     elements.screen.classList.remove('dropping');
-    if (state.programModule !== null) takeFiles(event.dataTransfer.files);
+    if (state.programModule !== null) takeFiles(event.dataTransfer.files).catch(failed);
   });
   window.addEventListener('hashchange', () => {
-    if (state.programModule !== null) runFromAddress();
+    if (state.programModule !== null) runFromAddress().catch(failed);
   });
 }
 
@@ -588,4 +625,4 @@ async function start() {
   await runFromAddress();
 }
 
-start();
+start().catch(failed);

@@ -749,12 +749,20 @@ TEST(OutputNames, AFolderThatCannotBeReadIsLookedThroughInBoundedTime) {
   const std::string folder = dir.file("drop");
   ASSERT_EQ(::mkdir(folder.c_str(), 0733), 0);
   ASSERT_EQ(::chmod(folder.c_str(), 0333), 0);
+  // The sample where that user may read it (the source tree may be out of reach:
+  // under root's own folder, say).
+  auto bytesOf = [](const std::string& path) {
+    const std::string text = test::readFile(path);
+    return test::Bytes(text.begin(), text.end());
+  };
+  const std::string sample =
+      test::writeAssets(dir, bytesOf(kSample + ".vga"), bytesOf(kSample + ".pal"), "sample");
   // A few frames: each name looked at, and written.
-  tools::Run few = asWriterOnly(dir, {kSample, "-q", "--out", folder + "/", "--from=1", "--to=3"});
+  tools::Run few = asWriterOnly(dir, {sample, "-q", "--out", folder + "/", "--from=1", "--to=3"});
   EXPECT_EQ(few.status, 0) << few.errors;
   // Ten million: refused at once, saying why, rather than ten million looks.
   tools::Run many =
-      asWriterOnly(dir, {kSample, "--out", folder + "/p", "--from=1", "--to=10000000"});
+      asWriterOnly(dir, {sample, "--out", folder + "/p", "--from=1", "--to=10000000"});
   EXPECT_EQ(many.status, 73);
   EXPECT_EQ(many.output, "");
   EXPECT_EQ(many.errors, "vistador-record: cannot look through " + folder +

@@ -40,10 +40,12 @@ class Firefox(browser.Browser):
     name = 'firefox'
     has = set()
 
-    def __init__(self, width=1400, height=1100, executable='/usr/bin/firefox-esr'):
+    def __init__(self, width=1400, height=1100, executable='/usr/bin/firefox-esr', site_data=True):
         self.profile = tempfile.mkdtemp(prefix='vistador-firefox-')
+        # Without site data: every cookie blocked, and DOM storage turned off.
+        blocked = {} if site_data else {'network.cookie.cookieBehavior': 2, 'dom.storage.enabled': False}
         with open(os.path.join(self.profile, 'user.js'), 'w') as file:
-            for name, value in PREFERENCES.items():
+            for name, value in {**PREFERENCES, **blocked}.items():
                 file.write(f'user_pref({json.dumps(name)}, {json.dumps(value)});\n')
         environment = {**os.environ, 'MOZ_HEADLESS': '1', 'MOZ_CRASHREPORTER_DISABLE': '1'}
         self.process = subprocess.Popen(

@@ -66,8 +66,13 @@ class Chromium(browser.Browser):
     # What this browser offers the page's test.
     has = {'touch', 'coarse pointer', 'keyboard lock', 'main-thread time', 'real drop'}
 
-    def __init__(self, width=1400, height=1100, executable='/usr/bin/chromium'):
+    def __init__(self, width=1400, height=1100, executable='/usr/bin/chromium', site_data=True):
         self.profile = tempfile.mkdtemp(prefix='vistador-chromium-')
+        if not site_data:
+            # Cookies blocked for every site, and with them all site data.
+            os.makedirs(os.path.join(self.profile, 'Default'))
+            with open(os.path.join(self.profile, 'Default', 'Preferences'), 'w') as file:
+                json.dump({'profile': {'default_content_setting_values': {'cookies': 2}}}, file)
         flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                  '--disable-background-networking', '--disable-component-update',
                  '--disable-sync', '--remote-debugging-port=0',

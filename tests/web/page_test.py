@@ -30,16 +30,24 @@ import zlib
 from PIL import Image
 
 import bidi
+import deploy
 import devtools
+import measure
 import pictures
+import png_corpus
 
 options = None
 server = None
 browser = None
 font = None
 work = None
+# The figures this run measured, for its note.
+figures = []
 
 WIDTH, HEIGHT = 1600, 1300
+# The longest address each browser takes: Chromium's 2 MiB; a longer one than
+# this ends Firefox ESR itself, page or no page.
+LONGEST_ADDRESS = {'chromium': 2 ** 21, 'firefox': 2 ** 20 - 4}
 
 # The canvas's pixels as the program's side drew them (in its worker, or on the
 # page's thread), in base64.
@@ -106,6 +114,16 @@ def tearDownModule():
     if server is not None:
         server.close()
     shutil.rmtree(work, ignore_errors=True)
+    if figures:
+        note = '\n'.join(f'{options.browser}: {line}' for line in figures)
+        print(f'\nnote: what the page took\n{note}', file=sys.stderr)
+        if options.notes:
+            with open(options.notes, 'w') as file:
+                file.write(note + '\n')
+
+
+def figure(line):
+    figures.append(line)
 
 
 def host(*command, cwd=None):
@@ -142,6 +160,17 @@ def png_of_one_colour(width, height):
     rows = (b'\x00' + b'\x80' * (width * 3)) * height
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
             chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
+
+
+def png_of_noise(width, height):
+    """An RGB PNG of patterned noise: large to send, slow to decode."""
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+    rng = random.Random(16)
+    line = bytes(rng.randrange(64) for _ in range(width * 3 + 997))
+    rows = b''.join(b'\x01' + line[y % 997:y % 997 + width * 3] for y in range(height))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows, 1)) + chunk(b'IEND', b''))
 
 
 def photo(name, width=480, height=320):
@@ -208,6 +237,16 @@ class PageTest(unittest.TestCase):
 
     def message(self):
         return browser.evaluate("document.getElementById('message').textContent")
+
+    def wait_for_message(self, words, timeout=60):
+        """Waits for a message with `words` in it, no progress state."""
+        browser.wait_for(f"document.getElementById('message').textContent.includes({json.dumps(words)}) && "
+                         "!document.getElementById('message').hasAttribute('aria-busy')", timeout,
+                         f'a message on {words}')
+        return self.message()
+
+    def site_note(self):
+        return browser.evaluate("document.getElementById('site-note').textContent")
 
     def drop(self, *paths):
         browser.drop(paths, served)
@@ -627,16 +666,14 @@ class PageTest(unittest.TestCase):
 
     def test_bad_input_gets_a_message_and_the_page_goes_on(self):
         cases = [
-            ('broken.png', b'\x89PNG\r\n\x1a\n' + b'not really' * 50, 'not an image'),
+            ('broken.png', b'\x89PNG\r\n\x1a\n' + b'not really' * 50, 'a damaged or cut-short PNG image'),
             ('broken.jpg', b'\xff\xd8\xff\xe0' + b'not really' * 50, 'not an image'),
             ('huge.png', png_of_one_colour(5000, 4000), 'too large'),
         ]
         for name, data, words in cases:
             with self.subTest(name):
                 self.drop(write(name, data))
-                browser.wait_for(f"document.getElementById('message').textContent.includes('{name}') && "
-                                 "!document.getElementById('message').textContent.startsWith('Converting')",
-                                 60, f'a message on {name}')
+                self.wait_for_message(name)
                 self.assertIn(words, self.message())
                 self.assertEqual(self.state('runs'), 1)
                 self.assertEqual(self.state('waitingFor'), 'halt')
@@ -679,33 +716,334 @@ class PageTest(unittest.TestCase):
         finally:
             broken.close()
 
-    def test_after_one_visit_it_runs_offline_and_updates_itself(self):
-        site = os.path.join(work, 'site')
-        shutil.rmtree(site, ignore_errors=True)
-        shutil.copytree(options.site, site)
-        own = devtools.SiteServer(site)
+    def test_after_one_visit_it_runs_offline(self):
+        own = devtools.SiteServer(deploy.copy_site(options.site, os.path.join(work, 'site')))
         port = own.server.server_address[1]
         try:
             self.open(own.url)
-            browser.wait_for('navigator.serviceWorker.ready.then(() => true)', 30, 'the service worker')
-            # The site changes: a new build, a new cache's name.
-            with open(os.path.join(site, 'vistador.css'), 'a') as file:
-                file.write('\n/* a later build */\n')
-            worker = read(os.path.join(site, 'sw.js')).decode()
-            write_worker = worker.replace("const CACHE = 'vistador-", "const CACHE = 'vistador-later")
-            with open(os.path.join(site, 'sw.js'), 'w') as file:
-                file.write(write_worker)
-            self.open(own.url)
-            browser.wait_for("caches.keys().then(names => names.length === 1 && names[0].startsWith('vistador-later'))",
-                             30, 'the later build\'s cache alone')
-            self.open(own.url)
-            self.assertIn('a later build', browser.evaluate("fetch('vistador.css').then(r => r.text())"))
+            self.wait_for_cache(deploy.build_of(options.site))
         finally:
             own.close()
         # The server is gone: the page still opens, and runs.
         self.open(f'http://127.0.0.1:{port}/')
         browser.press('Space')
         self.wait_for_zoom()
+
+    # ---- deployments: the service worker never serves a mix ----
+
+    def cache_name(self, build, url=None):
+        return f'vistador {url or browser.evaluate("location.href").split("#")[0].split("?")[0]} {build}'
+
+    def wait_for_cache(self, build, url=None):
+        name = self.cache_name(build, url)
+        browser.wait_for(f"caches.has({json.dumps(name)})", 30, f'the cache {name}')
+        return name
+
+    def cached(self, cache, name):
+        """A file's bytes in a cache, None where it holds none."""
+        text = browser.evaluate(f"""caches.open({json.dumps(cache)}).then(c => c.match({json.dumps(name)}))
+            .then(r => r ? r.arrayBuffer().then(bytes => {BASE64}(new Uint8Array(bytes))) : null)""")
+        return None if text is None else base64.b64decode(text)
+
+    def update_worker(self):
+        """The page asks for its worker's update (which ends before the new
+        worker's install does)."""
+        browser.evaluate('navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)')
+
+    def controlled_page(self, url):
+        """The page at `url` once its worker is in charge of it (the second visit)."""
+        self.open(url)
+        browser.wait_for('navigator.serviceWorker.ready.then(() => true)', 30, 'the service worker')
+        self.open(url)
+        browser.wait_for('navigator.serviceWorker.controller !== null', 30, 'a page the worker serves')
+
+    def test_a_deploy_in_name_order_never_serves_a_mix(self):
+        # The new sw.js reaches the server before the style sheet it lists: its
+        # install fails, says so, and a visit once the rest is there recovers.
+        served = deploy.copy_site(options.site, os.path.join(work, 'served'))
+        later = os.path.join(work, 'later')
+        build = deploy.later_build(options.site, later, 'a later build')
+        own = devtools.SiteServer(served)
+        try:
+            self.controlled_page(own.url)
+            old_cache = self.wait_for_cache(deploy.build_of(options.site))
+
+            def after_each(name):
+                if name == 'sw.js':
+                    self.update_worker()
+                    browser.wait_for("document.getElementById('site-note').textContent.includes('could not be kept')",
+                                     30, 'the failed install said')
+                    self.assertFalse(browser.evaluate(f'caches.has({json.dumps(self.cache_name(build))})'),
+                                     'a cache of files of two builds')
+            deploy.deploy_in_name_order(later, served, after_each)
+            self.assertIn('vistador.css on the server is not the file of this build', self.site_note())
+            self.assertEqual(self.cached(old_cache, 'vistador.css'), read(os.path.join(options.site, 'vistador.css')))
+            self.update_worker()
+            new_cache = self.wait_for_cache(build)
+            for name in ('vistador.css', 'index.html', 'vistador.js', 'vistador-convert.wasm'):
+                self.assertEqual(self.cached(new_cache, name), read(os.path.join(later, name)), name)
+            self.open(own.url)
+            self.assertIn('a later build', browser.evaluate("fetch('vistador.css').then(r => r.text())"))
+        finally:
+            own.close()
+
+    def test_two_copies_on_one_origin_keep_their_caches(self):
+        root = os.path.join(work, 'two')
+        shutil.rmtree(root, ignore_errors=True)
+        deploy.copy_site(options.site, os.path.join(root, 'stable'))
+        beta_build = deploy.later_build(options.site, os.path.join(root, 'beta'), 'the beta')
+        own = devtools.SiteServer(root)
+        port = own.server.server_address[1]
+        copies = [('stable/', deploy.build_of(options.site)), ('beta/', beta_build)]
+        try:
+            for path, build in copies:
+                self.controlled_page(own.url + path)
+                self.wait_for_cache(build, own.url + path)
+            names = browser.evaluate('caches.keys()')
+            for path, build in copies:
+                self.assertIn(self.cache_name(build, own.url + path), names)
+        finally:
+            own.close()
+        for path, _ in copies:
+            with self.subTest(f'{path} offline'):
+                self.open(f'http://127.0.0.1:{port}/{path}')
+                self.assertEqual('the beta' in browser.evaluate("fetch('vistador.css').then(r => r.text())"),
+                                 path == 'beta/')
+
+    def test_a_failed_install_is_said_and_leaves_no_cache(self):
+        own = devtools.SiteServer(options.site, missing={'manifest.webmanifest'})
+        try:
+            self.open(own.url)
+            browser.wait_for("document.getElementById('site-note').textContent !== ''", 30, 'the note')
+            self.assertIn('could not be kept for offline use (manifest.webmanifest could not be fetched (404))',
+                          self.site_note())
+            self.assertEqual(browser.evaluate('caches.keys()'), [])
+            self.assertEqual(self.state('waitingFor'), 'halt')
+        finally:
+            own.close()
+
+    def test_an_open_page_keeps_its_build_until_reloaded(self):
+        # The later build's converter is no module at all: a page that still
+        # converts after the update has its own build's.
+        served = deploy.copy_site(options.site, os.path.join(work, 'open'))
+        later = os.path.join(work, 'open-later')
+        deploy.copy_site(options.site, later)
+        with open(os.path.join(later, 'vistador.css'), 'a') as file:
+            file.write('\n/* a later build */\n')
+        with open(os.path.join(later, 'vistador-convert.wasm'), 'wb') as file:
+            file.write(b'not a module')
+        build = deploy.stamp(later)
+        own = devtools.SiteServer(served, test_files=work)
+        try:
+            self.controlled_page(own.url)
+            deploy.deploy_in_name_order(later, served)
+            self.update_worker()
+            browser.wait_for("document.getElementById('site-note').textContent.includes('reload')", 30,
+                             'the new version said')
+            self.wait_for_cache(build)
+            self.assertNotIn('a later build', browser.evaluate("fetch('vistador.css').then(r => r.text())"))
+            browser.drop([photo('open.png', 120, 90)], lambda path: own.url + 'test-files/' + os.path.basename(path))
+            self.wait_for_intro(runs=2)
+            self.assertIn('Filename:open.vga', self.console_text())
+            self.open(own.url)
+            self.assertIn('a later build', browser.evaluate("fetch('vistador.css').then(r => r.text())"))
+        finally:
+            own.close()
+
+    # ---- hostile input ----
+
+    def timed_drop(self, path, name, words):
+        """Drops one file as the page sees a drop: (ms until the message says
+        `words`, MB more the browser held at its peak meanwhile)."""
+        browser.evaluate(f"""(async () => {{
+          window.held = new File([await (await fetch({json.dumps(served(path))})).blob()], {json.dumps(name)});
+          return true;
+        }})()""")
+        act = """() => {
+          const carried = new DataTransfer();
+          carried.items.add(window.held);
+          for (const kind of ['dragenter', 'dragover', 'drop'])
+            document.body.dispatchEvent(new DragEvent(kind, {dataTransfer: carried, bubbles: true, cancelable: true}));
+        }"""
+        with measure.PeakMemory(browser.process.pid) as peak:
+            took = browser.evaluate(f'{measure.TIMED}({act}, text => text.includes({json.dumps(words)}))')
+        browser.evaluate('(window.held = null, true)')
+        return took, peak.rise / 1e6
+
+    def test_bombs_and_floods_of_chunks_are_refused_at_once(self):
+        cases = [(f'bomb-{size / 1e6:.0f}mb.png', lambda size=size: png_corpus.bomb(size),
+                  'more image data than the image holds') for size in (2_000_000, 4_000_000, 67_108_864)]
+        cases.append(('empty-chunks.png', lambda: png_corpus.empty_chunks(64_000_000), 'empty chunks'))
+        for name, make, words in cases:
+            with self.subTest(name):
+                path = os.path.join(work, name)
+                if not os.path.exists(path):
+                    write(name, make())
+                took, more = self.timed_drop(path, name, words)
+                self.assertIn(f'The page refuses {name}: ', self.message())
+                self.assertEqual(self.state('runs'), 1)
+                figure(f'{name} ({os.path.getsize(path) / 1e6:.1f} MB): refused in {took:.0f} ms, '
+                       f'{more:.0f} MB more memory')
+
+    def link_taken(self, fragment, words):
+        """The page's time and memory over a link (until its message has
+        `words`): (ms, MB more)."""
+        browser.evaluate(f'(window.fragment = {json.dumps(fragment)}, true)')
+        act = '() => { location.hash = window.fragment; window.fragment = null; window.linked = location.href; }'
+        with measure.PeakMemory(browser.process.pid) as peak:
+            took = browser.evaluate(f'{measure.TIMED}({act}, text => text.includes({json.dumps(words)}))')
+        return took, peak.rise / 1e6
+
+    def test_link_bombs_are_refused_unread(self):
+        # A page of its own with no script at all: what the browser itself takes
+        # for so long an address, until its hashchange.
+        write('plain.html', b'<!DOCTYPE html><title>plain</title><p id="message"></p>'
+                            b'<script>onhashchange = () => message.textContent = "changed";</script>')
+        page = server.url + options.query
+        longest = LONGEST_ADDRESS[browser.name] - len(page)
+        cases = [('the longest link the browser takes', longest, 'longer than any picture'),
+                 ('a link of a pair\'s length', 22800, 'damaged')]
+        for name, length, words in cases:
+            with self.subTest(name):
+                # A whole stream, as long as the address takes, in base64url.
+                packed = png_corpus.zeros_stream((length - 16) * 3 // 4 - 16400, raw=True)
+                fragment = '#name=bomb&pair=' + base64.urlsafe_b64encode(packed).decode().rstrip('=')
+                plain = served(os.path.join(work, 'plain.html'))
+                browser.open(plain)
+                alone, alone_more = self.link_taken(fragment[:len(fragment) - len(plain) + len(page)], 'changed')
+                self.open()
+                runs = self.state('runs')
+                took, more = self.link_taken(fragment, words)
+                self.wait_for_intro(runs=runs + 1)
+                self.assertEqual(browser.evaluate('window.linked.length'), len(page) + len(fragment))
+                self.assertIn('here is the sample instead', self.message())
+                self.assertIn('Filename:jupiter.vga', self.console_text())
+                figure(f'{name} ({len(fragment):,} characters): refused in {took:.0f} ms, {more:.0f} MB more '
+                       f'memory (a page with no script: {alone:.0f} ms, {alone_more:.0f} MB)')
+
+    def test_a_big_image_is_decoded_away_from_the_page(self):
+        path = os.path.join(work, 'sixteen-mp.png')
+        if not os.path.exists(path):
+            write('sixteen-mp.png', png_of_noise(4000, 4000))
+        browser.evaluate(measure.WATCH_STALLS)
+        self.drop(path)
+        browser.wait_for("document.getElementById('message').textContent.startsWith('Decoding sixteen-mp.png')",
+                         60, 'the progress state')
+        self.wait_for_intro(runs=2)
+        stall = browser.evaluate('window.stalls.stop()')
+        self.assertEqual(self.state('picturesIn'), 'page' if 'worker=off' in options.query else 'worker')
+        self.assertIn('Filename:sixteen-.vga', self.console_text())
+        figure(f'a 4000 x 4000 PNG decoded and converted: the page\'s thread held at most {stall:.0f} ms at a time')
+
+    def test_without_a_worker_the_page_decodes_the_same(self):
+        path = os.path.join(work, 'rgb16-keyed.png')
+        rng = random.Random(17)
+        pictures.write_png(path, 60, 40, 2, 16, [[(x * 1000, y * 1500, rng.randrange(65536)) for x in range(60)]
+                                                 for y in range(40)], transparency=[0, 0, 0x12, 0x34, 0, 0])
+        self.open(server.url + '?worker=off')
+        self.drop(path)
+        self.wait_for_intro(runs=2)
+        self.assertEqual(self.state('picturesIn'), 'page')
+        self.assertEqual(self.conversion(), converted(path), 'the page\'s pair is not the command line\'s')
+
+    def test_the_page_runs_without_site_data(self):
+        kind = devtools.Chromium if options.browser == 'chromium' else bidi.Firefox
+        blocked = kind(width=WIDTH, height=HEIGHT, site_data=False)
+        try:
+            blocked.open(server.url)
+            blocked.wait_for("window.vistador && window.vistador.waitingFor === 'halt'", 60, 'the intro')
+            blocked.wait_for("document.getElementById('site-note').textContent !== ''", 30, 'the note')
+            self.assertIn('Offline use is unavailable', blocked.evaluate(
+                "document.getElementById('site-note').textContent"))
+            blocked.click_on('#scaling')
+            self.assertEqual(blocked.evaluate("document.getElementById('scaling').textContent"), 'Pixels: sharp')
+            blocked.open(server.url)
+            blocked.wait_for("window.vistador && window.vistador.waitingFor === 'halt'", 60, 'the intro again')
+            self.assertEqual(blocked.evaluate("document.getElementById('scaling').textContent"),
+                             'Pixels: automatic', 'a choice remembered without site data')
+        finally:
+            blocked.close()
+
+    def test_files_the_browser_cannot_read_are_named(self):
+        folder = os.path.join(work, 'unreadable')
+        shutil.rmtree(folder, ignore_errors=True)
+        for name in ('holiday', 'folder.vga'):
+            os.makedirs(os.path.join(folder, name))
+        shutil.copy(options.sample + '.pal', os.path.join(folder, 'folder.pal'))
+        shutil.copy(photo('gone.png', 60, 40), os.path.join(folder, 'gone.png'))
+        for extension in ('.vga', '.pal'):
+            shutil.copy(options.sample + extension, os.path.join(folder, 'lost' + extension))
+        at = lambda *names: [os.path.join(folder, name) for name in names]
+        cases = [('a folder dropped as an image', at('holiday'), [], 'holiday could not be read'),
+                 ('a folder named as a picture', at('folder.vga', 'folder.pal'), [], 'folder.vga could not be read'),
+                 ('an image gone before it is read', at('gone.png'), at('gone.png'), 'gone.png could not be read'),
+                 ('a picture gone before it is read', at('lost.vga', 'lost.pal'), at('lost.vga'),
+                  'lost.vga could not be read')]
+        # The files are the driver's, on an input of the test's own the page
+        # does not listen to; some go from the disk before the drop.
+        browser.evaluate("""(() => {
+          const input = Object.assign(document.createElement('input'), {type: 'file', multiple: true, id: 'held'});
+          document.body.append(input);
+          return true;
+        })()""")
+        for name, paths, removed, words in cases:
+            with self.subTest(name):
+                try:
+                    browser.choose('#held', paths)
+                except devtools.ProtocolError as error:
+                    self.skipTest(f'{browser.name}\'s driver gives the page no folder: {error}')
+                for path in removed:
+                    os.remove(path)
+                browser.evaluate("""(() => {
+                  const carried = new DataTransfer();
+                  for (const file of document.getElementById('held').files) carried.items.add(file);
+                  for (const kind of ['dragenter', 'dragover', 'drop'])
+                    document.body.dispatchEvent(new DragEvent(kind, {dataTransfer: carried, bubbles: true,
+                                                                     cancelable: true}));
+                  return true;
+                })()""")
+                self.assertIn(words, self.wait_for_message(words))
+                self.assertEqual(self.state('runs'), 1)
+
+    def test_a_fragment_without_a_pair_clears_the_last_picture(self):
+        self.drop(photo('cleared.png', 120, 80))
+        self.wait_for_intro(runs=2)
+        for runs, fragment in enumerate(['#foo', '#'], start=3):
+            with self.subTest(fragment):
+                browser.evaluate(f'(location.hash = {json.dumps(fragment)}, true)')
+                self.wait_for_intro(runs=runs)
+                self.assertIn('Filename:jupiter.vga', self.console_text())
+                self.assertEqual(self.message(), '')
+                self.assertTrue(browser.evaluate("document.getElementById('converted').hidden"))
+
+    def test_a_file_too_large_but_left_out_refuses_nothing(self):
+        big = os.path.join(work, 'huge.bin')
+        with open(big, 'wb') as file:
+            file.truncate(67_108_865)
+        picture = write('kept.vga', read(options.sample + '.vga'))
+        palette = write('kept.pal', read(options.sample + '.pal'))
+        self.drop(picture, palette, big)
+        self.wait_for_intro(runs=2)
+        self.assertIn('Not used: huge.bin', self.message())
+        self.assertIn('Filename:kept.vga', self.console_text())
+
+    def test_the_note_of_files_left_out_stays_when_the_program_ends_at_once(self):
+        palette = write('lonely.pal', read(options.sample + '.pal'))
+        self.drop(palette, photo('beside.png', 60, 40))
+        browser.wait_for('window.vistador.runs === 2 && window.vistador.ended', 60, 'the run\'s end')
+        self.assertIn('The program ended with status', self.message())
+        self.assertIn('Not used: beside.png', self.message())
+
+    def test_a_pair_named_longer_than_the_program_takes_runs(self):
+        base = 'é' * 130  # 260 bytes, more than a name on this machine can have
+        for extension, source in (('.vga', options.sample + '.vga'), ('.pal', options.sample + '.pal')):
+            shutil.copy(source, os.path.join(work, 'long' + extension))
+        browser.drop_in_page([[(served(os.path.join(work, 'long.vga')), base + '.vga'),
+                               (served(os.path.join(work, 'long.pal')), base + '.pal')]])
+        self.wait_for_intro(runs=2)
+        console = self.console_text()
+        self.assertIn('Filename:' + 'é' * 125 + '.vga', console)
+        self.assertNotIn('\ufffd', console)
 
     def test_opened_as_a_file_it_says_it_must_be_served(self):
         browser.open('file://' + os.path.abspath(os.path.join(options.site, 'index.html')))
@@ -725,8 +1063,10 @@ def main():
     parser.add_argument('--query', default='')
     parser.add_argument('--screenshot')
     parser.add_argument('--phone-screenshot')
+    parser.add_argument('--notes', help='where the figures measured are written')
     options, rest = parser.parse_known_args()
-    for name in ('site', 'record', 'convert', 'make_photo', 'font', 'sample', 'screenshot', 'phone_screenshot'):
+    for name in ('site', 'record', 'convert', 'make_photo', 'font', 'sample', 'screenshot', 'phone_screenshot',
+                 'notes'):
         if getattr(options, name):
             setattr(options, name, os.path.abspath(getattr(options, name)))
     if not os.path.exists(os.path.join(options.site, 'vistador.wasm')):
