@@ -58,6 +58,8 @@ TEST(Binaries, RecorderRunsTheFatalPathsWithTheProgramsBytes) {
 TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
   test::TempDir dir;
   const std::string typed = dir.write("typed.PAL", test::patternPalette());
+  const std::string half = dir.write("half.PAL", test::patternPalette());
+  dir.write("half.pal", test::patternPalette());
   // found.vga is there, and so are found.vga.vga and found.vga.pal: the program's.
   const std::string found =
       test::writeAssets(dir, test::patternPicture(), test::patternPalette(), "found.vga");
@@ -79,6 +81,13 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
            "name the files " +
            dir.file("typed.vga") + " and " + dir.file("typed.pal") + ", then type " +
            dir.file("typed") + "\n"},
+      // The palette in small letters is not enough: the picture is not there.
+      {half, missing(half),
+       "vistador-record: hint: " + half +
+           " is the palette file; the program adds .vga and .pal itself, in small letters: "
+           "name the files " +
+           dir.file("half.vga") + " and " + dir.file("half.pal") + ", then type " +
+           dir.file("half") + "\n"},
       {found, test::crlf(test::introLines(found)) + "Vistador v1.0:Program terminated\r\n", ""},
       {dir.file("absent.vga"), missing(dir.file("absent.vga")), ""},
       {dir.file("folder.vga"), missing(dir.file("folder.vga")), ""},

@@ -481,9 +481,12 @@ TEST(GifExport, FramesOfEveryKindDecodeToTheirColours) {
        [](int x, int y) {
          return static_cast<uint8_t>(y < 300 ? noise(x % 61, y % 53) : noise(x, y));
        }},
-      // One string growing a pixel a code; the last, 255 pixels long, makes the
-      // end code the first of 10 bits.
+      // One string growing a pixel a code, up to 255 pixels long.
       {"one colour", 255, 128, [](int, int) { return uint8_t{9}; }},
+      // Strings of 1 to 11 pixels of entry 0 (codes from 6 on): the last brings
+      // the decoder's table to 16 entries, so the end code is the first of 5
+      // bits, its last bit the first of the stream's seventh byte.
+      {"the end code widened", 11, 6, [](int, int) { return uint8_t{0}; }},
       {"two colours", 333, 77, [](int x, int y) { return static_cast<uint8_t>(noise(x, y) & 1); }},
       {"the first 128 entries", 300, 200,
        [](int x, int y) { return static_cast<uint8_t>(noise(x, y) & 127); }},

@@ -760,15 +760,19 @@ TEST(OutputNames, AFolderThatCannotBeReadIsLookedThroughInBoundedTime) {
   // A few frames: each name looked at, and written.
   tools::Run few = asWriterOnly(dir, {sample, "-q", "--out", folder + "/", "--from=1", "--to=3"});
   EXPECT_EQ(few.status, 0) << few.errors;
-  // Ten million: refused at once, saying why, rather than ten million looks.
-  tools::Run many =
-      asWriterOnly(dir, {sample, "--out", folder + "/p", "--from=1", "--to=10000000"});
-  EXPECT_EQ(many.status, 73);
-  EXPECT_EQ(many.output, "");
-  EXPECT_EQ(many.errors, "vistador-record: cannot look through " + folder +
-                             " for the names of 10000000 frames: Permission denied (one by one, "
-                             "at most 100000 are looked at); make it readable, or write the "
-                             "frames elsewhere\n");
+  // Ten million, or one more than the most looked at: refused at once, saying
+  // why, rather than that many looks. (A GIF in no folder would end at once a
+  // run that got past the names.)
+  for (const std::string frames : {"10000000", "100001"}) {
+    tools::Run many = asWriterOnly(dir, {sample, "--out", folder + "/p", "--from=1",
+                                         "--to=" + frames, "--gif", dir.file("none/z.gif")});
+    EXPECT_EQ(many.status, 73);
+    EXPECT_EQ(many.output, "");
+    EXPECT_EQ(many.errors, "vistador-record: cannot look through " + folder + " for the names of " +
+                               frames +
+                               " frames: Permission denied (one by one, at most 100000 are "
+                               "looked at); make it readable, or write the frames elsewhere\n");
+  }
   ::chmod(folder.c_str(), 0700);
   EXPECT_EQ(tools::listing(folder),
             (std::set<std::string>{"frame-1.png", "frame-2.png", "frame-3.png"}));

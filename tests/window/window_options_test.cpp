@@ -124,6 +124,11 @@ TEST(WindowOptions, HintsSayHowToWriteTheCommand) {
        "vistador: hint: --forse is not one of the window's options, which are --fullscreen, "
        "--sharp, --fill, --scale N and --size WxH, before -- (vistador --help says more); the "
        "program took it as its base name\n"},
+      // An abbreviation of several options is none of them.
+      {{"--f", "x"},
+       "vistador: hint: --f is not one of the window's options, which are --fullscreen, "
+       "--sharp, --fill, --scale N and --size WxH, before -- (vistador --help says more); the "
+       "program took it as its base name\n"},
       {{"--", "--"}, ""},                // the window's options were read: none
       {{"--fill", "--", "--fill"}, ""},  // the window's options were read
       {{"pic", "--fill"}, ""},
@@ -176,6 +181,13 @@ TEST(WindowOptions, TheWindowIsNeverLargerThanTheDisplaysUsableArea) {
        "vistador: --size 3000x2000 is larger than the display's usable 1920 x 1050: the window is "
        "1920 x 1050\n"},
       {{"--size=1000x700"}, 1920, 1050, 1000, 700, ""},
+      {{"--size=800x600"},
+       1024,
+       280,
+       800,
+       280,
+       "vistador: --size 800x600 is larger than the display's usable 1024 x 280: the window is "
+       "800 x 280\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments) + " on " + std::to_string(c.usableWidth));
