@@ -29,6 +29,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
 import bidi  # noqa: E402
 import devtools  # noqa: E402
+from measure import descendants  # noqa: E402
 
 ZOOM_SECONDS = 10
 IDLE_SECONDS = 5
@@ -93,24 +94,6 @@ def zoom(browser, url, width, height, scaling):
           f'shown at {shown}; {frames:.1f} frames a second drawn by the program, {drawn:.1f} canvas updates')
     show_busy('  zooming', page, thread)
     browser.evaluate("localStorage.clear(), true")
-
-
-def descendants(pid):
-    """pid and every process under it."""
-    children = {}
-    for entry in os.listdir('/proc'):
-        if entry.isdigit():
-            try:
-                with open(f'/proc/{entry}/stat') as file:
-                    fields = file.read().rsplit(')', 1)[1].split()
-                children.setdefault(int(fields[1]), []).append(int(entry))
-            except OSError:
-                pass
-    found, queue = [], [pid]
-    while queue:
-        found.append(queue.pop())
-        queue.extend(children.get(found[-1], []))
-    return found
 
 
 def cpu_seconds(pid):
@@ -218,8 +201,8 @@ def measure(kind, site, photos):
               f'(of {LOADS} loads, {loads[0]:.0f} to {loads[-1]:.0f} ms)')
         show_busy('waiting for Space', *busy_a_second(browser, IDLE_SECONDS))
         zoom(browser, server.url, 1366, 768, 'sharp')
-        zoom(browser, server.url, 1920, 1080, 'fill')
-        zoom(browser, server.url, 1920, 1080, 'automatic')
+        zoom(browser, server.url, 1920, 1080, 'fit')
+        zoom(browser, server.url, 1920, 1080, 'sharp')
 
         browser.set_viewport(1600, 1300)
         intro(browser, server.url)

@@ -3,7 +3,14 @@
 // font) and the 256 colours, a few tens of kilobytes a frame; a fragment shader
 // picks each pixel of the canvas with the composer's own integer arithmetic
 // (src/frontend/screen_tracker.cpp), so that the GPU's picture is the
-// composer's, pixel for pixel, at any size.
+// composer's, pixel for pixel, at any size. The text screen below 640 x 480,
+// where each pixel is the mean of what it covers, goes up as the composer made
+// it.
+
+import {composeDrawing, drawingBytes} from './composer.js';
+
+// The textures, each on the unit of its place here.
+const TEXTURES = ['memory', 'colours', 'text', 'font', 'picture'];
 
 const VERTEX_SHADER = `#version 300 es
 void main() {
@@ -24,11 +31,16 @@ uniform usampler2D memory;   // rows on show x 320 colour numbers
 uniform usampler2D colours;  // 256 x 1, RGBA
 uniform usampler2D text;     // 25 x 80 characters
 uniform usampler2D font;     // 256 glyphs x 16 scan lines
-uniform int width, height, graphics, scanLinesPerRow;
+uniform sampler2D picture;   // the composer's picture, where it is drawn as it is
+uniform int width, height, graphics, scanLinesPerRow, composed;
 uniform int cursorShown, cursorRow, cursorColumn;
 out vec4 colour;
 void main() {
   int x = int(gl_FragCoord.x), y = height - 1 - int(gl_FragCoord.y);
+  if (composed != 0) {
+    colour = texelFetch(picture, ivec2(x, y), 0);
+    return;
+  }
   int scanLine = y * 480 / height * 400 / 480;
   int column = x * 640 / width;
   uint index;
@@ -77,12 +89,12 @@ export class GpuDrawer {
     this.gl = gl;
     this.program = link(gl, VERTEX_SHADER, FRAGMENT_SHADER);
     this.uniforms = {};
-    for (const name of ['width', 'height', 'graphics', 'scanLinesPerRow', 'cursorShown', 'cursorRow',
-                        'cursorColumn', 'memory', 'colours', 'text', 'font'])
+    for (const name of ['width', 'height', 'graphics', 'scanLinesPerRow', 'composed', 'cursorShown', 'cursorRow',
+                        'cursorColumn', 'memory', 'colours', 'text', 'font', 'picture'])
       this.uniforms[name] = gl.getUniformLocation(this.program, name);
     this.textures = {};
     gl.useProgram(this.program);
-    ['memory', 'colours', 'text', 'font'].forEach((name, unit) => {
+    TEXTURES.forEach((name, unit) => {
       this.textures[name] = gl.createTexture();
       gl.activeTexture(gl.TEXTURE0 + unit);
       gl.bindTexture(gl.TEXTURE_2D, this.textures[name]);
@@ -92,8 +104,12 @@ export class GpuDrawer {
     });
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
     // Every texture complete from the start, whichever the shader's branch reads.
-    ['memory', 'colours', 'text', 'font'].forEach((name, unit) => {
+    TEXTURES.forEach((name, unit) => {
       gl.activeTexture(gl.TEXTURE0 + unit);
+      if (name === 'picture') {
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+        return;
+      }
       const rgba = name === 'colours';
       gl.texImage2D(gl.TEXTURE_2D, 0, rgba ? gl.RGBA8UI : gl.R8UI, 1, 1, 0, rgba ? gl.RGBA_INTEGER : gl.RED_INTEGER,
                     gl.UNSIGNED_BYTE, new Uint8Array(rgba ? 4 : 1));
@@ -113,6 +129,18 @@ export class GpuDrawer {
       this.canvas.height = layout.height;
       run.exports.vistador_monitor_forget();
     }
+    const small = layout.width < 640 || layout.height < 480;
+    if (small && run.exports.vistador_video_mode() !== run.interface.zoomMode) {
+      const drawing = composeDrawing(run, layout.width, layout.height, cursorShown);
+      if (drawing.runs.length === 0) return false;
+      const gl = this.gl;
+      gl.activeTexture(gl.TEXTURE0 + TEXTURES.indexOf('picture'));
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, drawing.width, drawing.height, 0, gl.RGBA, gl.UNSIGNED_BYTE,
+                    new Uint8Array(drawingBytes(run, drawing).buffer, drawing.pixels, drawing.width * drawing.height * 4));
+      this.frame = {composed: 1};
+      this.render();
+      return true;
+    }
     const frame = readGpuFrame(run, run.exports.vistador_gpu_frame(layout.height, cursorShown ? 1 : 0));
     if (!frame.changed) return false;
     this.upload(run, frame);
@@ -123,7 +151,7 @@ export class GpuDrawer {
   upload(run, frame) {
     const gl = this.gl, buffer = run.memory().buffer;
     const put = (name, format, width, height, bytes) => {
-      gl.activeTexture(gl.TEXTURE0 + ['memory', 'colours', 'text', 'font'].indexOf(name));
+      gl.activeTexture(gl.TEXTURE0 + TEXTURES.indexOf(name));
       gl.texImage2D(gl.TEXTURE_2D, 0, format === 'rgba' ? gl.RGBA8UI : gl.R8UI, width, height, 0,
                     format === 'rgba' ? gl.RGBA_INTEGER : gl.RED_INTEGER, gl.UNSIGNED_BYTE, bytes);
     };
@@ -146,11 +174,12 @@ export class GpuDrawer {
     gl.viewport(0, 0, this.canvas.width, this.canvas.height);
     gl.uniform1i(u.width, this.canvas.width);
     gl.uniform1i(u.height, this.canvas.height);
-    gl.uniform1i(u.graphics, frame.graphics);
-    gl.uniform1i(u.scanLinesPerRow, Math.max(1, frame.scanLinesPerRow));
-    gl.uniform1i(u.cursorShown, frame.cursorShown);
-    gl.uniform1i(u.cursorRow, frame.cursorRow);
-    gl.uniform1i(u.cursorColumn, frame.cursorColumn);
+    gl.uniform1i(u.composed, frame.composed ? 1 : 0);
+    gl.uniform1i(u.graphics, frame.graphics || 0);
+    gl.uniform1i(u.scanLinesPerRow, Math.max(1, frame.scanLinesPerRow || 1));
+    gl.uniform1i(u.cursorShown, frame.cursorShown || 0);
+    gl.uniform1i(u.cursorRow, frame.cursorRow || 0);
+    gl.uniform1i(u.cursorColumn, frame.cursorColumn || 0);
     gl.drawArrays(gl.TRIANGLES, 0, 3);
   }
 

@@ -27,9 +27,9 @@ export function browserKeeps(event) {
 }
 
 export class Keyboard {
-  // `page.link()` is the program's side keys go to, null before a run;
-  // `page.toggleFullscreen()` for Alt+Enter; `page.keyTyped()` when a key of the
-  // keyboard (not the screen's) went to it.
+  // `page.link()` is the program's side keys go to, null while no run takes
+  // them; `page.toggleFullscreen()` for Alt+Enter; `page.runAgain()` for Space and
+  // Enter, true when it ran the program again (it had ended).
   constructor(page) {
     this.page = page;
     this.table = new Map();  // KeyboardEvent.code -> the keyboard table's key
@@ -106,9 +106,12 @@ export class Keyboard {
       }
       return;
     }
+    if ((event.code === 'Space' || enter) && !event.repeat && this.page.runAgain()) {
+      event.preventDefault();
+      return;
+    }
     if (key === undefined) return;
     event.preventDefault();
-    this.page.keyTyped();
     this.press(key, 'keyboard');
   }
 

@@ -6,40 +6,47 @@ export const MONITOR_WIDTH = 640;
 export const MONITOR_HEIGHT = 480;
 
 // The picture for a box of `boxWidth` x `boxHeight` CSS pixels at `ratio` device
-// pixels a CSS pixel, and the scaling chosen ('automatic', 'sharp', 'fill'):
-// the size it is composed at (`width` x `height`) and shown at (CSS pixels).
-// Sharp: 640 x 480 composed, shown at a whole multiple of it in device pixels by
-// the browser's compositor (exact at a whole factor). Fill: the largest 4:3
-// picture the box takes, composed at that size with nearest-neighbour pixels.
-// Automatic is sharp unless the whole multiple would be under two thirds of fill.
+// pixels a CSS pixel, and the size chosen ('fit' or 'sharp'): the size it is
+// composed at (`width` x `height`, in device pixels, so that the canvas is shown
+// one to one and the browser scales nothing) and shown at (CSS pixels). Fit: the
+// largest 4:3 picture the box takes, at a whole multiple of 640 x 480 where that
+// reaches nine tenths of it (every pixel a square block), else at that size,
+// each pixel the nearest of the 640 x 480 picture's. Sharp: the largest whole
+// multiple, where one fits.
 export function pictureLayout(boxWidth, boxHeight, ratio, scaling) {
   const width = Math.floor(boxWidth * ratio + 0.01), height = Math.floor(boxHeight * ratio + 0.01);
   const whole = Math.floor(Math.min(width / MONITOR_WIDTH, height / MONITOR_HEIGHT));
   // A width that is a multiple of 4 gives a whole height at exactly 4:3.
-  const fillWidth = Math.max(4, Math.min(width, Math.floor(height * 4 / 3)) & ~3);
-  const sharp = whole >= 1 &&
-      (scaling === 'sharp' || (scaling !== 'fill' && 3 * MONITOR_WIDTH * whole >= 2 * fillWidth));
+  const fitWidth = Math.max(4, Math.min(width, Math.floor(height * 4 / 3)) & ~3);
+  const sharp = whole >= 1 && (scaling === 'sharp' || 10 * MONITOR_WIDTH * whole >= 9 * fitWidth);
   const shown = sharp ? {width: MONITOR_WIDTH * whole, height: MONITOR_HEIGHT * whole}
-                      : {width: fillWidth, height: fillWidth * 3 / 4};
+                      : {width: fitWidth, height: fitWidth * 3 / 4};
   return {
     sharp,
-    width: sharp ? MONITOR_WIDTH : shown.width,
-    height: sharp ? MONITOR_HEIGHT : shown.height,
+    width: shown.width,
+    height: shown.height,
     cssWidth: shown.width / ratio,
     cssHeight: shown.height / ratio,
   };
 }
 
 export class Monitor {
-  // `scaling()` is the choice ('automatic', 'sharp', 'fill'); `compose(width,
+  // `scaling()` is the choice ('fit' or 'sharp'); `compose(width,
   // height)` tells the program's side the size to compose the picture at.
   constructor(canvas, box, scaling, compose) {
     this.canvas = canvas;
     this.box = box;
     this.scaling = scaling;
-    this.compose = compose;
+    this.tell = compose;
     this.shown = {sharp: false, width: 0, height: 0, cssWidth: 0, cssHeight: 0};
+    this.composed = {width: 0, height: 0};
     this.placeRequested = false;
+  }
+
+  compose(width, height) {
+    if (width === this.composed.width && height === this.composed.height) return;
+    this.composed = {width, height};
+    this.tell(width, height);
   }
 
   // The box moved or changed its size, the scaling or the screen changed: the
@@ -58,19 +65,25 @@ export class Monitor {
                          this.scaling());
   }
 
-  // Centred in the box, on whole device pixels: a picture between two device
-  // pixels would be resampled by the browser.
+  // The canvas is laid out at its size in device pixels, as CSS pixels, and
+  // brought to its size on the screen by a scale of one device pixel a pixel,
+  // centred in the box on a whole device pixel: so the browser's compositor
+  // shows it one to one. (A size in CSS pixels alone is kept in 64ths or 60ths
+  // of a pixel, which cannot hold 960 device pixels at 2.25 device pixels a CSS
+  // pixel, say: the browser would resample the picture by a hair.)
   place() {
     const layout = this.layout(), shown = this.shown;
-    if (layout.cssWidth !== shown.cssWidth || layout.cssHeight !== shown.cssHeight) {
-      this.canvas.style.width = `${layout.cssWidth}px`;
-      this.canvas.style.height = `${layout.cssHeight}px`;
-    }
     const ratio = window.devicePixelRatio || 1;
+    const style = this.canvas.style;
+    style.width = `${layout.width}px`;
+    style.height = `${layout.height}px`;
+    style.left = '0px';
+    style.top = '0px';
+    style.transformOrigin = '0 0';
     const box = this.box.getBoundingClientRect();
-    const snap = value => Math.round(value * ratio) / ratio;
-    this.canvas.style.left = `${snap(box.left + (box.width - layout.cssWidth) / 2) - box.left}px`;
-    this.canvas.style.top = `${snap(box.top + (box.height - layout.cssHeight) / 2) - box.top}px`;
+    const onPixel = (start, room, size) => Math.round((start + (room - size) / 2) * ratio) / ratio - start;
+    style.transform = `translate(${onPixel(box.left, box.width, layout.cssWidth)}px, ` +
+                      `${onPixel(box.top, box.height, layout.cssHeight)}px) scale(${1 / ratio})`;
     if (layout.width !== shown.width || layout.height !== shown.height) this.compose(layout.width, layout.height);
     this.shown = layout;
   }

@@ -1,6 +1,8 @@
 // A picture and its palette in the page's address: the pair's bytes compressed
-// (deflate, raw) and in base64url, after the '#', so that nothing of it goes to
-// a server. Opening the address runs that very pair.
+// (a zlib stream, whose Adler-32 tells a damaged link from a whole one) and in
+// base64url, after the '#', so that nothing of it goes to a server. Opening the
+// address runs that very pair: `#n=NAME&p=DATA`. Links made before the check
+// (`#name=NAME&pair=DATA`, raw deflate) still open.
 //
 // A link is read only as far as a pair goes: one longer than any pair's link
 // can be is refused before anything of it is decoded, and its data is unpacked
@@ -12,10 +14,11 @@ import {nameOrUnnamed, PAIR_BYTES, PICTURE_BYTES} from './pair.js';
 export class LinkError extends Error {}
 
 const DAMAGED = 'This link’s picture is damaged or cut short';
-// The most deflate makes of a pair however little it packs (zlib's bound), in
-// base64url, and room for the name.
-const LONGEST_PACKED = PAIR_BYTES + (PAIR_BYTES >> 12) + (PAIR_BYTES >> 14) + 7;
-const LONGEST_FRAGMENT = Math.ceil(LONGEST_PACKED * 4 / 3) + 100;
+// The most a zlib stream makes of a pair however little it packs (zlib's
+// bound), in base64url, and room for the fields' names and the longest name,
+// each of its bytes escaped.
+const LONGEST_PACKED = PAIR_BYTES + (PAIR_BYTES >> 12) + (PAIR_BYTES >> 14) + 13;
+const LONGEST_FRAGMENT = Math.ceil(LONGEST_PACKED * 4 / 3) + 20 + 3 * 255;
 
 function toBase64Url(bytes) {
   let text = '';
@@ -29,16 +32,17 @@ function fromBase64Url(text) {
 }
 
 async function squeeze(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-// Exactly a pair's bytes, and nothing after the stream.
-function unsqueeze(bytes) {
+// Exactly a pair's bytes, and nothing after the stream (its check value
+// matching, for a zlib stream).
+function unsqueeze(bytes, zlib) {
   const out = new Uint8Array(PAIR_BYTES);
   let given = false;
   try {
-    const left = inflate(() => (given ? null : (given = true, bytes)), out);
+    const left = inflate(() => (given ? null : (given = true, bytes)), out, {zlib});
     if (left > 0) throw new LinkError(DAMAGED);
   } catch (error) {
     if (error instanceof InflateError) throw new LinkError(DAMAGED);
@@ -52,7 +56,7 @@ export async function pairFragment({name, vga, pal}) {
   const bytes = new Uint8Array(PAIR_BYTES);
   bytes.set(vga, 0);
   bytes.set(pal, PICTURE_BYTES);
-  return `#name=${encodeURIComponent(name)}&pair=${toBase64Url(await squeeze(bytes))}`;
+  return `#n=${encodeURIComponent(name)}&p=${toBase64Url(await squeeze(bytes))}`;
 }
 
 // The pair {name, vga, pal} of an address's fragment; null when it holds no
@@ -62,10 +66,11 @@ export async function pairFromFragment(fragment) {
   if (fragment.length > LONGEST_FRAGMENT)
     throw new LinkError('This link is longer than any picture’s can be: it was not read');
   const fields = new URLSearchParams(fragment.replace(/^#/, ''));
-  if (!fields.has('pair')) return null;
-  const bytes = unsqueeze(fromBase64Url(fields.get('pair')));
+  const checked = fields.has('p');
+  if (!checked && !fields.has('pair')) return null;
+  const bytes = unsqueeze(fromBase64Url(fields.get(checked ? 'p' : 'pair')), checked);
   return {
-    name: nameOrUnnamed(fields.get('name') || ''),
+    name: nameOrUnnamed(fields.get(checked ? 'n' : 'name') || ''),
     vga: bytes.slice(0, PICTURE_BYTES),
     pal: bytes.slice(PICTURE_BYTES),
   };

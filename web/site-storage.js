@@ -1,4 +1,4 @@
-// What the page remembers between visits (the Pixels choice), where the browser
+// What the page remembers between visits (the Size choice), where the browser
 // keeps site data for it: with site data blocked (cookies off, storage turned
 // off) reading it throws, and the page runs as on a first visit.
 

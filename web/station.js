@@ -280,6 +280,13 @@ export class Station {
         this.timings = {keys: [], frames: []};
         return timings;
       }
+      // The scan bytes the program took at port 60h since its run began.
+      case 'keyboard-bytes': {
+        const exports = this.run !== null && this.run.exports;
+        if (!exports) return [];
+        const count = exports.vistador_keyboard_byte_count();
+        return Array.from({length: count}, (_, i) => exports.vistador_keyboard_byte(i));
+      }
       case 'drawing': return this.drawingAt(...args);
       case 'canvas-change': return this.canvasChange(...args);
       case 'against-composer': return this.againstComposer(...args);

@@ -22,7 +22,8 @@ import {LinkError, pairFragment, pairFromFragment} from './share-link.js';
 import {remember, remembered} from './site-storage.js';
 
 const SAMPLE = 'jupiter';
-const SCALINGS = {automatic: 'automatic', sharp: 'sharp', fill: 'fill'};
+// The choices of the picture's size, and what the button says of each.
+const SCALINGS = {fit: 'Size: fit', sharp: 'Size: sharp pixels'};
 
 const byId = id => document.getElementById(id);
 const elements = {
@@ -38,12 +39,18 @@ const elements = {
   console: byId('console'),
   files: byId('files'),
   fullscreen: byId('fullscreen'),
-  restart: byId('restart'),
+  again: byId('again'),
+  sample: byId('sample'),
+  ended: byId('ended'),
+  endedText: byId('ended-text'),
+  runAgain: byId('run-again'),
+  monitorText: byId('monitor-text'),
   share: byId('share'),
   scaling: byId('scaling'),
   options: {fit: byId('fit'), tile: byId('tile'), dither: byId('dither')},
   converted: byId('converted'),
   preview: byId('preview'),
+  convertedTitle: byId('converted-title'),
   downloadVga: byId('download-vga'),
   downloadPal: byId('download-pal'),
   siteNote: byId('site-note'),
@@ -70,8 +77,10 @@ const state = {
   lastImage: null,      // {file, key}: the image last chosen, for a change of option
   images: 0,            // images chosen so far: the picture worker's key for the last
   shownPair: null,      // {name, vga, pal} of the run on show, for its link
-  scaling: SCALINGS[remembered('vistador.scaling')] || 'automatic',
-  keysTyped: false,     // a key typed on the keyboard: the key bar goes on a desktop
+  scaling: Object.hasOwn(SCALINGS, remembered('vistador.scaling')) ? remembered('vistador.scaling') : 'fit',
+  last: null,           // the run on show as it was started {files, args, pair}, to run again
+  ended: false,         // the run on show has ended: Space, Enter or a tap runs it again
+  spoken: '',           // the console text already given to the screen reader
   noteTimer: null,      // hides the note on the screen
   serviceWorkerAsked: false,
 };
@@ -97,9 +106,11 @@ const link = new ProgramLink(elements.monitor, {
   onOutput(text) {
     state.output = text;
     elements.console.textContent = text;
+    speak(text);
   },
   onEnd(status) {
     if (status !== null) say(`The program ended with status ${status}.`);
+    showEnded(status);
   },
   onFault(error) {
     say(`The program stopped: ${error.message}`, true);
@@ -124,7 +135,7 @@ function newChoice() {
 // ---- Scaling --------------------------------------------------------------
 
 function showScaling() {
-  elements.scaling.textContent = `Pixels: ${state.scaling}`;
+  elements.scaling.textContent = SCALINGS[state.scaling];
 }
 
 function nextScaling() {
@@ -199,6 +210,8 @@ const hooks = {
   againstComposer: sizes => link.ask('against-composer', sizes),
   // The page's own timing since the last ask: {keys, frames}, ms each (station.js).
   timings: () => link.ask('timings'),
+  // The scan bytes the program took at port 60h since its run began.
+  keyboardBytes: () => link.ask('keyboard-bytes'),
   // The pair on show, for its link: {name, vga, pal} (the files in base64).
   pairOnShow() {
     const base64 = bytes => btoa(String.fromCharCode(...bytes));
@@ -225,13 +238,44 @@ function introShown() {
 }
 
 function startRun(files, args, pair) {
-  elements.console.textContent = state.output = '';
+  elements.console.textContent = state.output = state.spoken = '';
   keyboard.forget();
   hooks.runs++;
   state.running = true;
+  state.ended = false;
+  elements.ended.hidden = true;
+  state.last = {files, args, pair};
   state.shownPair = pair;
   elements.share.disabled = pair === null;
   return link.start(files, args);
+}
+
+// The run on show once more, from its start: the sample, an own picture, a
+// dropped pair or a linked one, as it was started.
+function runAgain() {
+  if (state.last === null) return runSample();
+  newChoice();
+  say('');
+  const {files, args, pair} = state.last;
+  return startRun(files, args, pair);
+}
+
+// The program has ended (Esc, an error, a missing file): the monitor says how to
+// run it again.
+function showEnded(status) {
+  state.ended = true;
+  const how = coarsePointer.matches ? 'Space, Enter or a tap' : 'Space, Enter or a click on the monitor';
+  elements.endedText.textContent =
+      `The program has ended${status ? ` with status ${status}` : ''}. ${how} runs it again.`;
+  elements.ended.hidden = false;
+}
+
+// What the program says, given to the screen reader as it comes: its intro's
+// lines, "Press Space to continue.", its closing line.
+function speak(text) {
+  const added = text.slice(state.spoken.length).trim();
+  state.spoken = text;
+  if (added !== '') elements.monitorText.textContent = added;
 }
 
 function runSample() {
@@ -246,28 +290,22 @@ function forgetLink() {
 // ---- The keyboard, the key bar and taps ---------------------------------------
 
 const keyboard = new Keyboard({
-  link: () => (state.running ? link : null),
+  link: () => (state.running && !state.ended ? link : null),
   toggleFullscreen,
-  keyTyped() {
-    if (state.keysTyped) return;
-    state.keysTyped = true;
-    showKeyBar();
-  },
+  // Once the program has ended, Space and Enter run it again.
+  runAgain: () => state.ended && (runAgain(), true),
 });
 
-// The key bar is there for touch screens, until a key is typed, and in full
-// screen where the browser keeps Esc for itself.
-function showKeyBar() {
-  const fullscreen = document.fullscreenElement === elements.screen;
-  const shown = coarsePointer.matches || !state.keysTyped || (fullscreen && !keyboardLock);
-  document.body.classList.toggle('keys-hidden', !shown);
-  monitor.moved();
-}
-
+// A key of the key bar is down while it is pressed; once the program has
+// ended, its Space runs it again.
 function holdOnPress(element, code) {
   element.addEventListener('pointerdown', event => {
     if (!event.isPrimary || event.button > 0) return;
     event.preventDefault();  // no focus, no text selection, no compatibility mouse events
+    if (state.ended) {
+      if (code === 'Space') runAgain();
+      return;
+    }
     const up = keyboard.tap(code);
     const release = () => {
       element.removeEventListener('pointerup', release);
@@ -276,6 +314,29 @@ function holdOnPress(element, code) {
     };
     element.addEventListener('pointerup', release);
     element.addEventListener('pointercancel', release);
+  });
+}
+
+// A tap on the monitor (short, and nearly where it began) is Space, or runs the
+// program again once it has ended; a swipe that starts there scrolls the page.
+const TAP_MS = 500;
+const TAP_SLOP_PX = 12;
+function tapsOnMonitor(element) {
+  let down = null;
+  element.addEventListener('pointerdown', event => {
+    if (!event.isPrimary || event.button > 0 || event.target.closest('button')) return;
+    down = {x: event.clientX, y: event.clientY, at: performance.now()};
+  });
+  element.addEventListener('pointermove', event => {
+    if (down !== null && Math.hypot(event.clientX - down.x, event.clientY - down.y) > TAP_SLOP_PX) down = null;
+  });
+  element.addEventListener('pointercancel', () => (down = null));
+  element.addEventListener('pointerup', event => {
+    const tapped = down !== null && event.isPrimary && performance.now() - down.at < TAP_MS;
+    down = null;
+    if (!tapped) return;
+    if (state.ended) runAgain();
+    else keyboard.tap('Space')();
   });
 }
 
@@ -297,6 +358,12 @@ function visibilityChanged() {
 
 // ---- Full screen ------------------------------------------------------------
 
+// The key bar is always there, so that nothing that comes or goes moves the
+// picture; in full screen it floats over the black beside it.
+function showKeyBar() {
+  monitor.moved();
+}
+
 function noteOnScreen(text) {
   elements.screenNote.textContent = text;
   elements.screenNote.hidden = false;
@@ -315,16 +382,20 @@ async function toggleFullscreen() {
     say('The browser refused full screen.', true);
     return;
   }
-  if (keyboardLock) {
+  if (coarsePointer.matches) {
+    // A touch screen has no Esc key: the key bar's is the program's.
+    noteOnScreen('The Esc on the screen is the program’s; the browser’s back leaves full screen.');
+  } else if (keyboardLock) {
     try {
       await navigator.keyboard.lock(['Escape']);
       noteOnScreen('Esc is the program’s: hold Esc to leave full screen.');
       return;
     } catch (error) {
-      // the browser keeps Esc after all: the key bar has one
+      noteOnScreen('Esc leaves full screen here: the Esc on the screen is the program’s.');
     }
+  } else {
+    noteOnScreen('Esc leaves full screen here: the Esc on the screen is the program’s.');
   }
-  noteOnScreen('Esc leaves full screen here: the Esc below is the program’s.');
   if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
 }
 
@@ -439,6 +510,12 @@ function showConverted(pair, {preview, previewSide: side}) {
   }
   elements.preview.width = elements.preview.height = side;
   elements.preview.getContext('2d').putImageData(image, 0, 0);
+  elements.preview.hidden = false;
+  showDownloads(pair, 'Your picture, converted');
+}
+
+// The pair's files to download, for DOS too: a converted picture's, or a linked one's.
+function showDownloads(pair, title) {
   for (const [link, name, bytes] of [[elements.downloadVga, pictureName(pair.name), pair.vga],
                                      [elements.downloadPal, paletteName(pair.name), pair.pal]]) {
     if (link.href) URL.revokeObjectURL(link.href);
@@ -446,6 +523,7 @@ function showConverted(pair, {preview, previewSide: side}) {
     link.download = name;
     link.textContent = name;
   }
+  elements.convertedTitle.textContent = title;
   elements.converted.hidden = false;
 }
 
@@ -458,6 +536,21 @@ async function copyLink() {
   if (pair !== state.shownPair) return;
   history.replaceState(null, '', url);
   hooks.lastLink = url;
+  // The share sheet where the browser offers one (a phone's), the clipboard
+  // elsewhere.
+  if (navigator.share && (!navigator.canShare || navigator.canShare({url}))) {
+    try {
+      await navigator.share({title: `Vistador: ${pair.name}`, url});
+      say(`Shared a link to this page on ${pair.name} (${url.length} characters).`);
+      return;
+    } catch (error) {
+      if (error.name === 'AbortError') {
+        say(`The link is in the address bar (${url.length} characters): it opens this page on ${pair.name}.`);
+        return;
+      }
+      // no sheet after all: the clipboard
+    }
+  }
   try {
     await navigator.clipboard.writeText(url);
     say(`Link copied (${url.length} characters): it opens this page on ${pair.name}.`);
@@ -495,6 +588,8 @@ async function runFromAddress() {
     await runSample();
     return;
   }
+  elements.preview.hidden = true;
+  showDownloads(linked, 'The linked picture');
   say(`Running the program on ${linked.name}, from the link.`);
   await startRun(filesOf(linked), [linked.name], linked);
 }
@@ -543,7 +638,7 @@ function wire() {
     });
   }
   // A tap on the monitor is Space: it ends the intro.
-  holdOnPress(elements.pictureBox, 'Space');
+  tapsOnMonitor(elements.pictureBox);
   elements.screen.addEventListener('contextmenu', event => event.preventDefault());
   coarsePointer.addEventListener('change', showKeyBar);
 
@@ -563,14 +658,22 @@ function wire() {
   window.addEventListener('resize', () => monitor.moved());
 
   // The choices: the sample again, files, an option, a link.
-  elements.restart.addEventListener('click', () => {
+  // Run again: the run on show from its start; Sample: the sample, whatever was
+  // on show.
+  elements.again.addEventListener('click', () => {
+    if (state.programModule !== null) runAgain();
+  });
+  elements.runAgain.addEventListener('click', () => {
+    if (state.programModule !== null) runAgain();
+  });
+  elements.sample.addEventListener('click', () => {
     if (state.programModule === null) return;
     newChoice();
     forgetLink();
-    state.lastImage = null;
-    say('');
+    clearPicture();
     runSample().catch(failed);
   });
+  elements.share.textContent = navigator.share ? 'Share' : 'Copy link';
   elements.share.addEventListener('click', () => copyLink().catch(failed));
   for (const box of Object.values(elements.options)) {
     box.addEventListener('change', () => {

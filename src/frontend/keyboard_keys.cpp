@@ -175,9 +175,12 @@ ScanBytes releaseBytes(KeyIndex key) {
   return keyBytes(key, kBreak);
 }
 
-void deliverKey(KeyIndex key, bool down) {
+ScanBytes deliverKey(KeyIndex key, bool down) {
   const ScanBytes scan = down ? pressBytes(key) : releaseBytes(key);
-  for (uint8_t i = 0; i < scan.count; ++i) pc::deliverKeyboardByte(scan.bytes[i]);
+  ScanBytes taken{};
+  for (uint8_t i = 0; i < scan.count; ++i)
+    if (pc::deliverKeyboardByte(scan.bytes[i])) taken.bytes[taken.count++] = scan.bytes[i];
+  return taken;
 }
 
 }  // namespace frontend

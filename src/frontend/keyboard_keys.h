@@ -38,7 +38,8 @@ ScanBytes releaseBytes(KeyIndex key);
 
 // A key of the window's or the page's keyboard went down (`down`, also a repeat)
 // or up: its bytes go through the keyboard interrupt one by one
-// (pc::deliverKeyboardByte), each lost byte lost as on the PC.
-void deliverKey(KeyIndex key, bool down);
+// (pc::deliverKeyboardByte), each lost byte lost as on the PC. Returns the bytes
+// the interrupt took, in order.
+ScanBytes deliverKey(KeyIndex key, bool down);
 
 }  // namespace frontend

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 
 #include "frontend/monitor_picture.h"
 
@@ -23,6 +24,46 @@ Rows rowsShowing(int firstLine, int lastLine, int height) {
     return (pictureRow * height + kHeight - 1) / kHeight;
   };
   return {firstRowFrom(firstLine), firstRowFrom(lastLine)};
+}
+
+// The text screen below 640 x 480, one row: each pixel the mean of the 640 x
+// 480 picture's pixels it covers, by their share of its area, as a monitor's spot
+// would show them, so that no stroke of a glyph is lost. The pixel x spans
+// [x * 640, (x + 1) * 640) and the picture's column i [i * width, (i + 1) *
+// width) in units of 1 / width of the 640's columns; rows the same with 480 and
+// `height`. The ink's share is counted in those units, out of 640 * 480.
+void composeTextByArea(uint32_t* row, int y, int width, int height,
+                       const std::function<uint8_t(int scanLine, int cell)>& cellBits, uint32_t ink,
+                       uint32_t paper) {
+  constexpr int64_t kWhole = int64_t{kWidth} * kHeight;
+  std::vector<int64_t> inked(static_cast<size_t>(width), 0);
+  const int64_t top = int64_t{y} * kHeight, bottom = top + kHeight;
+  for (int64_t j = top / height; j * height < bottom; ++j) {
+    const int64_t rowShare = std::min(bottom, (j + 1) * height) - std::max(top, j * height);
+    const int scanLine = static_cast<int>(j) * kScanLines / kHeight;
+    uint8_t cells[pc::TextPicture::kColumns];
+    for (int column = 0; column < pc::TextPicture::kColumns; ++column)
+      cells[column] = cellBits(scanLine, column);
+    for (int x = 0; x < width; ++x) {
+      const int64_t left = int64_t{x} * kWidth, right = left + kWidth;
+      int64_t share = 0;
+      for (int64_t i = left / width; i * width < right; ++i)
+        if ((cells[i >> 3] << (i & 7)) & 0x80)
+          share += std::min(right, (i + 1) * width) - std::max(left, i * width);
+      inked[static_cast<size_t>(x)] += share * rowShare;
+    }
+  }
+  for (int x = 0; x < width; ++x) {
+    const int64_t share = inked[static_cast<size_t>(x)];
+    uint32_t pixel = 0;
+    for (int shift : {16, 8, 0}) {
+      const int64_t level = ((ink >> shift & 0xFF) * share +
+                             (paper >> shift & 0xFF) * (kWhole - share) + kWhole / 2) /
+                            kWhole;
+      pixel |= static_cast<uint32_t>(level) << shift;
+    }
+    row[x] = pixel;
+  }
 }
 
 // 0xRRGGBB as the bytes R, G, B, 255 in memory.
@@ -121,6 +162,10 @@ Changes ScreenTracker::look(int height, bool cursorShown) {
     int end = line;
     while (end < kScanLines && lines[end]) ++end;
     Rows rows = rowsShowing(line, end, height);
+    // Below 640 x 480 a row of the text screen is the mean of the scan lines it
+    // covers, which reach into the rows beside those that show them.
+    if (!graphics && height < kHeight)
+      rows = {std::max(0, rows.first - 1), std::min(height, rows.last + 1)};
     if (!rows.empty()) {
       if (changes.count == Changes::kMost)
         changes.rows[changes.count - 1].last = rows.last;
@@ -176,6 +221,18 @@ void ScreenTracker::compose(Rows rows, uint32_t* pixels, int width, int height, 
         else
           for (int b = 0; b < kBytesPerRow; ++b)
             std::fill(row + byteStarts_[b], row + byteStarts_[b + 1], colours[line[b]]);
+      } else if (height < kHeight || width < kWidth) {
+        composeTextByArea(
+            row, y, width, height,
+            [&output](int line, int column) {
+              return cellBits(output.text, line / kCellLines, column, line % kCellLines,
+                              output.cursorShown);
+            },
+            output.colours[7], output.colours[0]);
+        if (layout == Pixels::RgbaBytes)
+          for (int x = 0; x < width; ++x) row[x] = toRgbaBytes(row[x]);
+        // Each row its own mean: composed afresh for the next.
+        composedSource = -1;
       } else {
         int textRow = scanLine / kCellLines, glyphLine = scanLine % kCellLines;
         uint8_t cells[pc::TextPicture::kColumns];

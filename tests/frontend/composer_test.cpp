@@ -41,9 +41,7 @@ TEST(Composer, TheCursorLightsGlyphLines13And14OfItsCell) {
   // (y * 480 / h) * 400 / 480, and at column x the 640's column x * 640 / w:
   //   640 x 480:  y = 35 -> 29, 36 -> 30, 37 -> 30 (34 -> 28, 38 -> 31)
   //   1280 x 960: y / 2 = 35..37, so y = 70..75; x / 2 = 24..31, so x = 48..63
-  //   533 x 400:  y * 1.2 cut is 34 at y = 29 (line 28), 36 and 37 at y = 30 and
-  //               31 (line 30), 38 at y = 32 (line 31): line 29 is not shown at
-  //               all; x = 20 -> 24.01, 26 -> 31.2, 27 -> 32.4, so x = 20..26
+  // (below 640 x 480 the text screen is a mean by area: the next test)
   struct Case {
     int width, height;
     int firstRow, lastRow, firstColumn, lastColumn;  // the cursor's pixels, inclusive
@@ -52,7 +50,6 @@ TEST(Composer, TheCursorLightsGlyphLines13And14OfItsCell) {
   const Case cases[] = {
       {640, 480, 35, 37, 24, 31, 20, 38},
       {1280, 960, 70, 75, 48, 63, 40, 77},
-      {533, 400, 30, 31, 20, 26, 17, 32},
   };
   constexpr uint32_t kInk = 0xAAAAAA, kPaper = 0x000000;  // registers 7 and 0 at power on
   for (const Case& c : cases)
@@ -73,6 +70,36 @@ TEST(Composer, TheCursorLightsGlyphLines13And14OfItsCell) {
               << x << ", " << y;
         }
     }
+}
+
+TEST(Composer, BelowItsSizeTheTextScreenIsTheMeanOfWhatEachPixelCovers) {
+  // The cursor of the test above at 533 x 400: in units of 1/400 of a row of the
+  // 480, output row y spans [480y, 480y + 480) and row j of the 480 [400j, 400j +
+  // 400); the cursor is rows 35..37 of the 480. Row 29 takes 80 of row 34 and
+  // 400 of row 35, row 30 400 of 36 and 80 of 37, row 31 320 of 37 and 160 of 38.
+  // In 1/533 of a column, x spans [640x, 640x + 640) and the cursor's columns
+  // 24..31 [12792, 17056): x = 20 all, x = 26 416 of 640, x = 27 none. The ink
+  // (170 a channel) by its share of 640 * 480, paper 0, rounded:
+  //   (20, 30): 170    (20, 29): 170 * 256000 / 307200 = 141.67 -> 142
+  //   (26, 30): 170 * 199680 / 307200 = 110.5 -> 111    (26, 31): 73.67 -> 74
+  writeTwoLines();
+  struct Case {
+    int x, y;
+    uint32_t level;  // of each channel
+  };
+  const Case cases[] = {{20, 30, 170}, {20, 29, 142}, {26, 30, 111}, {26, 31, 74},
+                        {27, 30, 0},   {20, 28, 0},   {20, 32, 0}};
+  for (bool shown : {true, false}) {
+    frontend::ScreenTracker tracker;
+    tracker.look(400, shown);
+    std::vector<uint32_t> pixels(533 * 400, 0x123456);
+    tracker.compose({0, 400}, pixels.data(), 533, 400, 533);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y << (shown ? "" : " hidden"));
+      const uint32_t level = shown ? c.level : 0;
+      EXPECT_EQ(pixels[static_cast<size_t>(c.y) * 533 + c.x], level << 16 | level << 8 | level);
+    }
+  }
 }
 
 TEST(Composer, ThePictureTakesTheLargestWholeMultipleUnlessTheWindowIsTrimmed) {

@@ -19,6 +19,8 @@ KEYS = {
     'Enter': ('Enter', 13, '\r', '\ue006'),
     'Tab': ('Tab', 9, None, '\ue004'),
     'F2': ('F2', 113, None, '\ue032'),
+    'F10': ('F10', 121, None, '\ue03a'),
+    'F12': ('F12', 123, None, '\ue03c'),
     'KeyA': ('a', 65, 'a', 'a'),
     'ControlLeft': ('Control', 17, None, '\ue009'),
 }

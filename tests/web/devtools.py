@@ -181,6 +181,14 @@ class Chromium(browser.Browser):
         self.send('Input.dispatchTouchEvent', type='touchStart' if down else 'touchEnd',
                   touchPoints=[{'x': x, 'y': y}] if down else [])
 
+    def swipe(self, x, y, dy, steps=10):
+        """A finger put down at (x, y) and drawn `dy` pixels up the screen."""
+        self.send('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
+        for step in range(1, steps + 1):
+            self.send('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': x, 'y': y - dy * step / steps}])
+            time.sleep(0.016)
+        self.send('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
     def choose(self, selector, paths):
         document = self.send('DOM.getDocument')
         node = self.send('DOM.querySelector', nodeId=document['root']['nodeId'], selector=selector)

@@ -80,6 +80,11 @@ BASE64 = """(bytes => {
 # pixels at the address it read are all opaque, as the composer writes them.
 READ_DRAWING = """((width, height) => window.vistador.readDrawing(width, height))"""
 
+# The canvas a whole multiple of 640 x 480, as the sharp picture is composed.
+SHARP_CANVAS = ('window.vistador.layout.sharp && window.vistador.canvasSize.width % 640 === 0 && '
+                'window.vistador.canvasSize.width * 3 === window.vistador.canvasSize.height * 4 && '
+                'window.vistador.canvasSize.width === window.vistador.layout.width')
+
 # Where the picture is and how the page composed it.
 GEOMETRY = """(() => {
   const canvas = document.getElementById('monitor'), box = canvas.getBoundingClientRect();
@@ -281,8 +286,9 @@ class PageTest(unittest.TestCase):
         return browser.evaluate("document.getElementById('scaling').textContent")
 
     def choose_scaling(self, name):
-        for _ in range(3):
-            if self.scaling() == f'Pixels: {name}':
+        label = {'fit': 'Size: fit', 'sharp': 'Size: sharp pixels'}[name]
+        for _ in range(2):
+            if self.scaling() == label:
                 return
             browser.click_on('#scaling')
         self.fail(f'no scaling {name}: {self.scaling()}')
@@ -315,7 +321,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(len(cells), 1, f'rows of text {sorted(cells)} changed with the blink')
 
         # Two canvas sizes: filled, then sharp at 640 x 480.
-        self.choose_scaling('fill')
+        self.choose_scaling('fit')
         scrolled = browser.evaluate('window.scrollY')
         canvas = self.zoom_to_frame(30)
         self.assertEqual(browser.evaluate('window.scrollY'), scrolled, 'Space scrolled the page')
@@ -325,7 +331,7 @@ class PageTest(unittest.TestCase):
         if options.screenshot:
             browser.screenshot(options.screenshot)
         self.choose_scaling('sharp')
-        browser.wait_for("window.vistador.canvasSize.width === 640", 30, 'the sharp picture')
+        browser.wait_for(SHARP_CANVAS, 30, 'the sharp picture')
         self.assert_frame(self.canvas(), frame_30, 30)
         browser.evaluate('window.vistador.freezeAfter(75)')
         browser.evaluate('window.vistador.unfreeze()')
@@ -349,8 +355,8 @@ class PageTest(unittest.TestCase):
 
         # The choice of scaling is remembered.
         self.open()
-        self.assertEqual(self.scaling(), 'Pixels: sharp')
-        browser.wait_for("window.vistador.canvasSize.width === 640", 30, 'the canvas at 640 x 480')
+        self.assertEqual(self.scaling(), 'Size: sharp pixels')
+        browser.wait_for(SHARP_CANVAS, 30, 'the sharp canvas')
 
     # ---- the page and its module ----
 
@@ -396,13 +402,13 @@ class PageTest(unittest.TestCase):
                 # The largest 4:3 picture the box takes, in device pixels.
                 box_width, box_height = g['boxWidth'] * ratio, g['boxHeight'] * ratio
                 fill = min(box_width, box_height * 4 / 3)
+                # Composed at the size shown, in device pixels: the browser does not scale it.
+                self.assertLessEqual(abs(g['canvasWidth'] - shown_width), 1, f'scaled: {g}')
                 if g['sharp']:
-                    self.assertEqual((g['canvasWidth'], g['canvasHeight']), (640, 480))
-                    self.assertAlmostEqual(shown_width / 640, round(shown_width / 640), delta=0.01)
-                    self.assertGreaterEqual(shown_width, fill * 2 / 3 - 1, f'sharp but small: {g}')
+                    factor = round(shown_width / 640)
+                    self.assertEqual((g['canvasWidth'], g['canvasHeight']), (640 * factor, 480 * factor))
+                    self.assertGreaterEqual(shown_width, fill * 0.9 - 1, f'sharp but small: {g}')
                 else:
-                    # Composed at the size shown: the browser does not scale it.
-                    self.assertLessEqual(abs(g['canvasWidth'] - shown_width), 1, f'scaled: {g}')
                     self.assertGreaterEqual(shown_width, fill - 4, f'not filling the box: {g}')
                 if (width, height) in ((800, 600), (1366, 768)):
                     self.assertTrue(g['chooserInView'], 'the picture chooser is out of view')
@@ -445,10 +451,6 @@ class PageTest(unittest.TestCase):
         browser.wait_for('window.vistador.ended', 60, 'the program\'s end')
         self.assertEqual(self.state('status'), 0)
 
-    def test_the_key_bar_goes_once_a_key_is_typed_on_a_desktop(self):
-        self.assertTrue(browser.evaluate(GEOMETRY)['keyBar'])
-        browser.press('KeyA')
-        browser.wait_for(f"!({GEOMETRY}).keyBar", 10, 'the key bar to go')
 
     def test_space_and_esc_are_the_programs_whatever_has_the_focus(self):
         with self.subTest('Tab, Space; Tab, Esc'):
@@ -497,13 +499,35 @@ class PageTest(unittest.TestCase):
                 browser.press('Space')
                 self.wait_for_zoom()
 
+    def test_the_program_takes_each_keys_make_code_then_its_break_code(self):
+        # What the program read at port 60h, in scan code set 1: a key's make
+        # code, then its break code (the make code and 80h), however it went down
+        # and came up: typed, let go of when the page loses the keyboard, tapped
+        # on the key bar or on the monitor (Space, which also ends the intro).
+        blur = "window.dispatchEvent(new Event('blur'))"
+        cases = [
+            ('a key typed', lambda: browser.press('KeyA'), [0x1E, 0x9E]),
+            ('a key held as the page loses the keyboard',
+             lambda: (browser.key('KeyA', True), browser.evaluate(blur)), [0x1E, 0x9E]),
+            ('the key bar\'s Space', lambda: browser.click_on('#key-bar [data-key=Space]'), [0x39, 0xB9]),
+            ('a click on the monitor', lambda: browser.click(*self.monitor_spot()), [0x39, 0xB9]),
+        ]
+        for name, act, expected in cases:
+            with self.subTest(name):
+                self.open()
+                act()
+                browser.wait_for(f'window.vistador.keyboardBytes().then(bytes => bytes.length >= {len(expected)})',
+                                 10, f'{len(expected)} scan bytes')
+                self.assertEqual(browser.evaluate('window.vistador.keyboardBytes()'), expected)
+                browser.key('KeyA', False)  # the key held on blur, up at last
+
     def test_the_browsers_keys_stay_the_browsers(self):
         browser.evaluate("""(() => {
           window.seen = [];
           window.addEventListener('keydown', event => window.seen.push([event.code, event.defaultPrevented]));
           return true;
         })()""")
-        for code, modifiers in [('F2', ()), ('Tab', ()), ('KeyA', ('ControlLeft',))]:
+        for code, modifiers in [('F2', ()), ('F10', ()), ('F12', ()), ('Tab', ()), ('KeyA', ('ControlLeft',))]:
             with self.subTest(code):
                 browser.key(code, True, modifiers)
                 seen = browser.evaluate('window.seen')
@@ -530,6 +554,215 @@ class PageTest(unittest.TestCase):
             browser.click_on('#key-bar [data-key=Escape]')
         browser.wait_for('window.vistador.ended', 60, 'the program\'s end')
         self.assertEqual(self.state('status'), 0)
+
+    # ---- every visit ends well ----
+
+    def test_the_program_runs_again_after_its_end(self):
+        # Esc ends the program; the monitor says how to run it again; Space, the
+        # key bar's Space, a click on the monitor and its Run again button each
+        # run the same picture again: the sample, a dropped pair, a linked one.
+        palette = read(options.sample + '.pal')
+        write('again.vga', read(options.sample + '.vga'))
+        write('again.pal', palette[3:] + palette[:3])
+        ways = [('Space', lambda: browser.press('Space')),
+                ('the key bar\'s Space', lambda: browser.click_on('#key-bar [data-key=Space]')),
+                ('a click on the monitor', lambda: browser.click(*self.monitor_spot())),
+                ('Run again', lambda: browser.click_on('#run-again'))]
+        pictures_shown = [('the sample', lambda: None, 'jupiter'),
+                          ('a dropped pair', lambda: self.drop(os.path.join(work, 'again.vga'),
+                                                               os.path.join(work, 'again.pal')), 'again'),
+                          ('a linked picture', self.open_own_link, 'again')]
+        for (picture, show, name), (way, again) in zip(pictures_shown, ways + ways[:1]):
+            with self.subTest(f'{picture}, by {way}'):
+                runs = self.state('runs')
+                show()
+                if picture != 'the sample':
+                    self.wait_for_intro()
+                    browser.wait_for(f"window.vistador.consoleText.includes('Filename:{name}.vga')", 30, name)
+                browser.press('Space')
+                self.wait_for_zoom()
+                browser.press('Escape')
+                browser.wait_for("!document.getElementById('ended').hidden", 30, 'the note on the monitor')
+                self.assertIn('runs it again', browser.evaluate("document.getElementById('ended').textContent"))
+                runs = self.state('runs')
+                again()
+                self.wait_for_intro(runs=runs + 1)
+                self.assertIn(f'Filename:{name}.vga', self.console_text(), f'{way} ran another picture')
+                self.assertTrue(browser.evaluate("document.getElementById('ended').hidden"))
+        # The Sample button runs the sample whatever was on show.
+        browser.click_on('#sample')
+        browser.wait_for("window.vistador.consoleText.includes('Filename:jupiter.vga')", 30, 'the sample')
+
+    def monitor_spot(self):
+        # A point on the monitor away from its notes: a third of the way down.
+        box = browser.evaluate("(() => { const r = document.getElementById('picture-box').getBoundingClientRect();"
+                               " return [r.left + r.width / 2, r.top + r.height / 3]; })()")
+        return box[0], box[1]
+
+    def open_own_link(self):
+        browser.click_on('#share')
+        link = browser.wait_for('window.vistador.lastLink', 30, 'the link')
+        browser.open('about:blank')
+        self.open(link)
+
+    def test_nothing_that_comes_or_goes_moves_the_picture(self):
+        # The monitor's box and the canvas keep their place and size through the
+        # first key, a message and the program's end, at sizes of every kind.
+        rects = ("(() => [document.getElementById('picture-box'), document.getElementById('monitor')]"
+                 ".map(e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; }))()")
+        for width, height, ratio, touch in [(1366, 768, 1, False), (800, 600, 1, False), (1440, 789, 2, False),
+                                            (390, 844, 3, True)]:
+            with self.subTest(f'{width} x {height} at {ratio}'):
+                browser.set_viewport(width, height, ratio, touch)
+                self.open()
+                browser.evaluate(NEXT_DRAWINGS)
+                before = browser.evaluate(rects)
+                for what, act in [('a key', lambda: browser.press('KeyA')),
+                                  ('a message', lambda: browser.click_on('#share')),
+                                  ('the end', lambda: (browser.press('Space'), self.wait_for_zoom(),
+                                                       browser.press('Escape'),
+                                                       browser.wait_for('window.vistador.ended', 30, 'the end')))]:
+                    act()
+                    browser.evaluate(NEXT_DRAWINGS)
+                    self.assertEqual(browser.evaluate(rects), before, f'the picture moved at {what}')
+
+    def test_the_picture_takes_most_of_the_screen(self):
+        # The largest 4:3 picture the monitor holds, over half the window, with
+        # the controls still in view.
+        for width, height, ratio in [(1366, 768, 1), (1920, 1080, 1), (2560, 1440, 1), (1440, 789, 2)]:
+            with self.subTest(f'{width} x {height} at {ratio}'):
+                browser.set_viewport(width, height, ratio)
+                self.open()
+                browser.evaluate(NEXT_DRAWINGS)
+                g = browser.evaluate(GEOMETRY)
+                share = (g['right'] - g['left']) * (g['bottom'] - g['top']) / (width * height)
+                self.assertGreaterEqual(share, 0.55, f'the picture takes {share:.0%} of the window: {g}')
+                self.assertTrue(g['chooserInView'], 'the picture chooser is out of view')
+                if width == 1366 and options.desktop_screenshot:
+                    browser.screenshot(options.desktop_screenshot)
+                if width == 2560 and options.large_screenshot:
+                    browser.screenshot(options.large_screenshot)
+
+    def test_small_text_keeps_its_strokes(self):
+        # At 800 x 600 the intro is composed smaller than 640 x 480: every pixel of
+        # ink in the 640 x 480 picture of its first row still lights a pixel that
+        # covers it: one covers at least a quarter of it, a fifth of its own area
+        # at this size, so at least a sixth of the ink (nearest pixels dropped
+        # whole rows and columns of the font).
+        browser.set_viewport(800, 600)
+        self.open()
+        browser.evaluate(NEXT_DRAWINGS)
+        width, height, data = browser.evaluate(READ_CANVAS)
+        self.assertLess(width, 640, 'the intro is not composed below 640 x 480 here')
+        canvas = base64.b64decode(data)
+        first_row = self.console_text().split('\n')[0]
+        lost = 0
+        for y in range(int(16 * 1.2)):  # the 640 x 480 picture's rows of text row 0
+            line = y * 400 // 480
+            for column, character in enumerate(first_row):
+                bits = font.glyph(character)[line]
+                for bit in range(8):
+                    if not bits & 0x80 >> bit:
+                        continue
+                    x = column * 8 + bit
+                    covering = [canvas[(yy * width + xx) * 4]
+                                for yy in range(y * height // 480, min(height, (y + 1) * height // 480 + 1))
+                                for xx in range(x * width // 640, min(width, (x + 1) * width // 640 + 1))]
+                    lost += max(covering) < 0xAA // 6
+        self.assertEqual(lost, 0, f'{lost} pixels of ink of "{first_row}" show nowhere at {width} x {height}')
+
+    def test_a_swipe_on_the_monitor_scrolls_and_a_tap_presses(self):
+        if 'touch' not in browser.has:
+            self.skipTest(f'{browser.name} here has no touch to swipe with')
+        browser.set_viewport(390, 844, 3, True)
+        self.open()
+        x, y = self.monitor_spot()
+        browser.swipe(x, y, 300)
+        browser.wait_for('window.scrollY > 50', 10, 'the page to scroll')
+        self.assertEqual(self.state('waitingFor'), 'halt', 'a swipe ended the intro')
+        browser.evaluate('window.scrollTo(0, 0), true')
+        browser.tap_on('#picture-box')
+        self.wait_for_zoom()
+
+    def test_full_screen_fills_the_screen(self):
+        # On a phone held sideways the picture in full screen is the largest 4:3
+        # picture the screen holds, and the note names the Esc a touch screen has.
+        browser.set_viewport(844, 390, 3, True)
+        self.open()
+        browser.click_on('#fullscreen')
+        try:
+            browser.wait_for('!!document.fullscreenElement', 10, 'full screen')
+        except TimeoutError:
+            self.skipTest(f'headless {browser.name} gives the page no full screen')
+        browser.evaluate(NEXT_DRAWINGS)
+        g = browser.evaluate(GEOMETRY)
+        self.assertGreaterEqual(g['bottom'] - g['top'], min(390, 844 * 3 / 4) - 1, f'not the screen\'s height: {g}')
+        if 'coarse pointer' in browser.has:
+            self.assertIn('on the screen', browser.evaluate("document.getElementById('screen-note').textContent"))
+
+    def test_sharp_pixels_are_device_pixels_at_every_ratio(self):
+        # Sharp: the canvas at a whole multiple, in device pixels, shown one to
+        # one on whole device pixels: the screen's pixels under it are the
+        # canvas's own, at every ratio of device pixels to CSS pixels.
+        self.choose_scaling('sharp')
+        for ratio in [1, 1.25, 1.5, 1.75, 2, 2.25, 3]:
+            with self.subTest(f'{ratio} device pixels a CSS pixel'):
+                browser.set_viewport(720, 700, ratio)
+                self.open()
+                browser.wait_for(SHARP_CANVAS, 30, 'the sharp canvas')
+                # A frame of the zoom held: nothing blinks between the two looks.
+                self.zoom_to_frame(10)
+                g = browser.evaluate(GEOMETRY)
+                width, height, data = browser.evaluate(READ_CANVAS)
+                canvas = base64.b64decode(data)
+                shot = os.path.join(work, 'ratio.png')
+                browser.screenshot(shot)
+                shot_width, _, rows = pictures.read_png(shot)
+                scale = shot_width / 720  # the screenshot's pixels a CSS pixel
+                if abs(scale - ratio) > 0.01:
+                    self.skipTest(f'{browser.name}\'s screenshots are not in device pixels ({scale} a CSS pixel)')
+                self.assertEqual((width, height), (640 * round(width / 640), 480 * round(width / 640)),
+                                 f'not a whole multiple at {ratio}')
+
+                left, top = round(g['left'] * scale), round(g['top'] * scale)
+                least = sum(rows[top + y][(left + x) * 3:(left + x) * 3 + 3] !=
+                            canvas[(y * width + x) * 4:(y * width + x) * 4 + 3]
+                            for y in range(0, height, 3) for x in range(0, width, 3))
+                self.assertEqual(least, 0, f'{least} screen pixels are not the canvas\'s at {ratio}: {g}')
+
+    def test_a_screen_reader_hears_what_the_program_says(self):
+        # The monitor has a name; what the program writes is spoken as it comes;
+        # the page has one main part; the notice for a browser without scripts is
+        # on the monitor itself.
+        self.assertTrue(browser.evaluate("document.getElementById('monitor').getAttribute('role') === 'img' &&"
+                                         " document.getElementById('monitor').getAttribute('aria-label').length > 10"))
+        self.assertEqual(browser.evaluate("document.querySelectorAll('main').length"), 1)
+        self.assertIn('Press Space to continue.', browser.evaluate("document.getElementById('monitor-text').textContent"))
+        self.assertTrue(browser.evaluate("!!document.querySelector('#picture-box noscript')"))
+        browser.press('Space')
+        self.wait_for_zoom()
+        browser.press('Escape')
+        browser.wait_for("document.getElementById('monitor-text').textContent.includes('Program terminated')", 30,
+                         'the closing line spoken')
+
+    def test_controls_show_their_focus_and_names_stay_whole(self):
+        # Tab to the controls, as a keyboard does: the focused one shows its ring.
+        browser.press('Tab')
+        self.assertEqual(browser.evaluate('document.activeElement.id'), 'fullscreen')
+        # (Headless Firefox's page never has the focus, so nothing there matches :focus.)
+        if browser.evaluate('document.hasFocus()'):
+            ring = browser.evaluate('getComputedStyle(document.activeElement).outlineStyle')
+            self.assertNotEqual(ring, 'none', 'a focused button shows no ring')
+        self.assertEqual(browser.evaluate("getComputedStyle(document.getElementById('download-vga')).whiteSpace"),
+                         'nowrap')
+        browser.set_viewport(844, 390, 3, True)
+        self.open()
+        if options.sideways_screenshot:
+            browser.evaluate(NEXT_DRAWINGS)
+            browser.screenshot(options.sideways_screenshot)
+        for selector in ['#again', '#sample']:
+            height = browser.evaluate(f"document.querySelector('{selector}').getBoundingClientRect().height")
+            self.assertLess(height, 40, f'{selector} wraps on a phone held sideways')
 
     # ---- own pictures ----
 
@@ -628,7 +861,7 @@ class PageTest(unittest.TestCase):
         expected = converted(small)
         cases = [
             ('a small image dropped after a big one', lambda: None, 'Filename:small.vga'),
-            ('the sample run during a conversion', lambda: browser.click_on('#restart'), 'Filename:jupiter.vga'),
+            ('the sample run during a conversion', lambda: browser.click_on('#sample'), 'Filename:jupiter.vga'),
         ]
         for name, then, filename in cases:
             with self.subTest(name):
@@ -654,15 +887,26 @@ class PageTest(unittest.TestCase):
                     self.assertEqual(shown[0:3] + shown[4 * 1000:4 * 1000 + 3], made[0:3] + made[3 * 1000:3 * 1000 + 3])
 
     def test_files_not_used_are_named(self):
-        picture = write('named.vga', read(options.sample + '.vga'))
-        palette = write('named.pal', read(options.sample + '.pal'))
-        first, second = photo('first.png', 120, 80), photo('second.png', 100, 80)
-        cases = [([first, second], 'second.png'), ([picture, palette, first], 'first.png')]
-        for runs, (paths, ignored) in enumerate(cases, start=2):
-            with self.subTest(ignored):
-                self.drop(*paths)
+        # The files dropped under these names: the pair or image the program runs
+        # on (its name as the program opens it) and the files not used, named.
+        picture = served(write('named.vga', read(options.sample + '.vga')))
+        palette = served(write('named.pal', read(options.sample + '.pal')))
+        first, second = served(photo('first.png', 120, 80)), served(photo('second.png', 100, 80))
+        cases = [([(first, 'first.png'), (second, 'second.png')], 'first.vga', ['second.png']),
+                 ([(picture, 'named.vga'), (palette, 'named.pal'), (first, 'first.png')], 'named.vga',
+                  ['first.png']),
+                 ([(picture, 'pic.vga'), (picture, 'pic.VGA'), (palette, 'pic.pal')], 'pic.vga', ['pic.VGA']),
+                 ([(picture, 'JUPITER.VGA'), (palette, 'JUPITER.PAL')], 'JUPITER.vga', [])]
+        for runs, (files, opened, ignored) in enumerate(cases, start=2):
+            with self.subTest(' '.join(name for _, name in files)):
+                browser.drop_in_page([files])
                 self.wait_for_intro(runs=runs)
-                self.assertIn(ignored, self.message())
+                self.assertIn(f'Filename:{opened}', self.console_text())
+                message = self.message()
+                if ignored:
+                    self.assertIn(f'Not used: {", ".join(ignored)} (', message)
+                else:
+                    self.assertNotIn('Not used', message)
 
     def test_bad_input_gets_a_message_and_the_page_goes_on(self):
         cases = [
@@ -686,24 +930,63 @@ class PageTest(unittest.TestCase):
         self.wait_for_intro(runs=2)
         browser.click_on('#share')
         link = browser.wait_for('window.vistador.lastLink', 30, 'the link')
-        self.assertIn('#name=link&pair=', link)
+        self.assertIn('#n=link&p=', link)
         browser.open('about:blank')
         self.open(link)
         self.assertIn('Filename:link.vga', self.console_text())
         self.assertEqual(self.page_pair()[1:], converted(path), 'the link\'s pair is not the picture\'s')
+        # The linked picture's files to download, as a converted one's.
+        self.assertFalse(browser.evaluate("document.getElementById('converted').hidden"), 'no downloads')
+        self.assertEqual(browser.evaluate("document.getElementById('download-vga').download"), 'link.vga')
+        # What a chat app shows of the link: a title, a description, a preview.
+        tags = browser.evaluate("Object.fromEntries([...document.querySelectorAll('meta[property], meta[name]')]"
+                                ".map(m => [m.getAttribute('property') || m.name, m.content]))")
+        for tag in ['description', 'og:title', 'og:description', 'og:image']:
+            self.assertTrue(tags.get(tag), f'no {tag} in the page\'s head')
+        self.assertTrue(browser.evaluate(f"fetch(new URL({json.dumps(tags['og:image'])}, location.href))"
+                                         ".then(r => r.ok && r.headers.get('content-type').startsWith('image/'))"),
+                        'the preview image is not served')
+
+        # Shared again: the same link, one fragment.
+        browser.evaluate('(window.vistador.lastLink = null, true)')
+        browser.click_on('#share')
+        self.assertEqual(browser.wait_for('window.vistador.lastLink', 30, 'the link again'), link)
 
         fragment = link[link.index('#'):]
-        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
-        one_byte_short = packer.compress(b''.join(converted(path))[:-1]) + packer.flush()
-        whole_but_short = '#name=link&pair=' + base64.urlsafe_b64encode(one_byte_short).decode().rstrip('=')
-        for name, damaged in [('cut short', fragment[:-40]), ('a stray character', fragment[:-10] + '*' + fragment[-9:]),
-                              ('a pair one byte short', whole_but_short)]:
+        pair = b''.join(converted(path))
+        link_text = lambda packed: base64.urlsafe_b64encode(packed).decode().rstrip('=')
+
+        def raw(data, then=b''):
+            # `then` after a full flush: packed with no reference back, a literal.
+            packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+            return packer.compress(data) + packer.flush(zlib.Z_FULL_FLUSH) + packer.compress(then) + packer.flush()
+        # One picture byte other than the pair's, in a stream that is whole but
+        # for its check value: only the check tells.
+        other = bytearray(pair)
+        other[9000] ^= 1
+        wrong_check = zlib.compress(bytes(other))[:-4] + zlib.compress(pair)[-4:]
+        data = fragment[fragment.index('&p=') + 3:]
+        cut = len(data) - 40 - (len(data) - 40) % 4 + 1
+        for name, damaged in [('cut short', fragment[:-40]),
+                              ('cut to a length base64 never has', '#n=link&p=' + data[:cut]),
+                              ('a pair one byte long', '#n=link&p=' + link_text(zlib.compress(pair + b'\0'))),
+                              ('an older pair one byte long', '#name=link&pair=' + link_text(raw(pair, b'\xa5'))),
+                              ('a byte after the stream', '#n=link&p=' + link_text(zlib.compress(pair) + b'\0')),
+                              ('a stray character', fragment[:-10] + '*' + fragment[-9:]),
+                              ('a byte of the picture changed', '#n=link&p=' + link_text(wrong_check)),
+                              ('a pair one byte short', '#name=link&pair=' + link_text(raw(pair[:-1])))]:
             with self.subTest(name):
                 runs = self.state('runs')
                 browser.evaluate(f'location.hash = {json.dumps(damaged)}')
                 self.wait_for_intro(runs=runs + 1)
                 self.assertIn('damaged', self.message())
                 self.assertIn('Filename:jupiter.vga', self.console_text())
+        # A link made before links had a check value still opens its pair.
+        runs = self.state('runs')
+        browser.evaluate(f"location.hash = {json.dumps('#name=older&pair=' + link_text(raw(pair)))}")
+        self.wait_for_intro(runs=runs + 1)
+        self.assertIn('Filename:older.vga', self.console_text())
+        self.assertEqual(self.page_pair()[1:], converted(path), 'the older link\'s pair is not the picture\'s')
 
     def test_a_module_that_fails_to_load_is_named(self):
         broken = devtools.SiteServer(options.site, missing={'vistador.wasm'})
@@ -735,8 +1018,11 @@ class PageTest(unittest.TestCase):
         return f'vistador {url or browser.evaluate("location.href").split("#")[0].split("?")[0]} {build}'
 
     def wait_for_cache(self, build, url=None):
+        """The build's cache, once the worker that fills it is installed (the
+        cache is there from the install's start, its files only at its end)."""
         name = self.cache_name(build, url)
-        browser.wait_for(f"caches.has({json.dumps(name)})", 30, f'the cache {name}')
+        browser.wait_for(f"caches.has({json.dumps(name)}).then(has => has && navigator.serviceWorker"
+                         ".getRegistrations().then(all => all.every(r => !r.installing)))", 30, f'the cache {name}')
         return name
 
     def cached(self, cache, name):
@@ -956,11 +1242,11 @@ class PageTest(unittest.TestCase):
             self.assertIn('Offline use is unavailable', blocked.evaluate(
                 "document.getElementById('site-note').textContent"))
             blocked.click_on('#scaling')
-            self.assertEqual(blocked.evaluate("document.getElementById('scaling').textContent"), 'Pixels: sharp')
+            self.assertEqual(blocked.evaluate("document.getElementById('scaling').textContent"), 'Size: sharp pixels')
             blocked.open(server.url)
             blocked.wait_for("window.vistador && window.vistador.waitingFor === 'halt'", 60, 'the intro again')
             self.assertEqual(blocked.evaluate("document.getElementById('scaling').textContent"),
-                             'Pixels: automatic', 'a choice remembered without site data')
+                             'Size: fit', 'a choice remembered without site data')
         finally:
             blocked.close()
 
@@ -1062,6 +1348,9 @@ def main():
     # without a worker that draws, or without a GPU, does.
     parser.add_argument('--query', default='')
     parser.add_argument('--screenshot')
+    parser.add_argument('--desktop-screenshot')
+    parser.add_argument('--large-screenshot')
+    parser.add_argument('--sideways-screenshot')
     parser.add_argument('--phone-screenshot')
     parser.add_argument('--notes', help='where the figures measured are written')
     options, rest = parser.parse_known_args()

@@ -116,6 +116,10 @@ class Font:
         if len(self.glyphs) != 256:
             raise ValueError(f'{header_path}: {len(self.glyphs)} glyphs, not 256')
 
+    def glyph(self, character):
+        """The 16 scan lines of a character of code page 437's printable ASCII."""
+        return self.glyphs[ord(character)]
+
     def character(self, cell):
         # Scan lines 13 and 14 both lit: the blinking cursor, left out of the match.
         lines = range(16) if cell[13] != 0xFF or cell[14] != 0xFF else [*range(13), 15]

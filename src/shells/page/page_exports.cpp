@@ -52,6 +52,11 @@ uint8_t gpuColours[256 * 4];
 watch::PhaseWatcher watcher;
 uint32_t freezeFrame;  // 0: none
 
+// The scan bytes the keyboard interrupt took at port 60h since the run began,
+// for the page's tests: what the program was told of each key.
+uint8_t keyboardBytes[256];
+uint32_t keyboardByteCount;
+
 }  // namespace
 
 PAGE_EXPORT("vistador_text_buffer") char* vistadorTextBuffer() { return textBuffer; }
@@ -72,6 +77,7 @@ PAGE_EXPORT("vistador_prepare") void vistadorPrepare(int count) {
     arguments.emplace_back(at);
     at += arguments.back().size() + 1;
   }
+  keyboardByteCount = 0;
   pc::powerOn();
   pc::setProcessorSpeed(pc::kIsaVgaWritesPerSecond);
   watch::Phases phases;
@@ -165,10 +171,20 @@ PAGE_EXPORT("vistador_key_code") const char* vistadorKeyCode(int key) {
   return key >= 0 && key < frontend::kKeyboardKeyCount ? frontend::kKeyboardKeys[key].code : "";
 }
 
-// A key of the table went down (also a repeat) or up.
+// A key of the table went down (also a repeat) or up; each byte the keyboard
+// interrupt took is kept for the page's tests.
 PAGE_EXPORT("vistador_key") void vistadorKey(int key, int down) {
   pc::ShellWork shellWork;
-  frontend::deliverKey(frontend::KeyIndex{key}, down != 0);
+  const frontend::ScanBytes taken = frontend::deliverKey(frontend::KeyIndex{key}, down != 0);
+  for (uint8_t i = 0; i < taken.count && keyboardByteCount < sizeof keyboardBytes; ++i)
+    keyboardBytes[keyboardByteCount++] = taken.bytes[i];
+}
+
+PAGE_EXPORT("vistador_keyboard_byte_count") uint32_t vistadorKeyboardByteCount() {
+  return keyboardByteCount;
+}
+PAGE_EXPORT("vistador_keyboard_byte") int vistadorKeyboardByte(uint32_t index) {
+  return index < keyboardByteCount ? keyboardBytes[index] : -1;
 }
 
 PAGE_EXPORT("vistador_quit") void vistadorQuit() { pc::requestQuit(); }
