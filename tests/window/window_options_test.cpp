@@ -124,9 +124,13 @@ TEST(WindowOptions, HintsSayHowToWriteTheCommand) {
        "vistador: hint: --forse is not one of the window's options, which are --fullscreen, "
        "--sharp, --fill, --scale N and --size WxH, before -- (vistador --help says more); the "
        "program took it as its base name\n"},
-      // An abbreviation of several options is none of them.
+      // An abbreviation of several options (two, or three) is none of them.
       {{"--f", "x"},
        "vistador: hint: --f is not one of the window's options, which are --fullscreen, "
+       "--sharp, --fill, --scale N and --size WxH, before -- (vistador --help says more); the "
+       "program took it as its base name\n"},
+      {{"--s", "x"},
+       "vistador: hint: --s is not one of the window's options, which are --fullscreen, "
        "--sharp, --fill, --scale N and --size WxH, before -- (vistador --help says more); the "
        "program took it as its base name\n"},
       {{"--", "--"}, ""},                // the window's options were read: none
