@@ -1,6 +1,7 @@
 // The recorder's GIF encoder, on one thread or several: whatever frames go in,
-// giflib's decoder gives each of them back, pixel for pixel in its colours, with
-// its delay, and the file is the same whatever the number of threads.
+// giflib's decoder and the tests' strict one give each of them back, pixel for
+// pixel in its colours (giflib with its delay), and the file is the same
+// whatever the number of threads.
 //
 // The input: byte 0 the frames' width (1..24), byte 1 their height (1..24),
 // byte 2 the threads (1..3); then frames until the input ends, each a byte of
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/tools/strict_gif.h"
 #include "tools/record/gif_file.h"
 
 namespace {
@@ -116,5 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    "frame " + std::to_string(k) + " pixel " + std::to_string(i));
   }
   DGifCloseFile(gif, &code);
+  // And by the tests' strict decoder, which forgives nothing the format forbids.
+  const test::StrictGif strict = test::readStrictGif(path);
+  FUZZ_CHECK(strict.fault.empty(), strict.fault);
+  FUZZ_CHECK(strict.frames.size() == frames.size(), "strict frame count");
+  for (size_t k = 0; k < frames.size(); ++k)
+    FUZZ_CHECK(test::rgbBytes(strict.frames[k]) == record::rgbOfFrame(frames[k].picture),
+               "strict frame " + std::to_string(k));
   return 0;
 }

@@ -58,10 +58,13 @@ TEST(Binaries, RecorderRunsTheFatalPathsWithTheProgramsBytes) {
 TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
   test::TempDir dir;
   const std::string typed = dir.write("typed.PAL", test::patternPalette());
+  const std::string half = dir.write("half.PAL", test::patternPalette());
+  dir.write("half.pal", test::patternPalette());
   // found.vga is there, and so are found.vga.vga and found.vga.pal: the program's.
   const std::string found =
       test::writeAssets(dir, test::patternPicture(), test::patternPalette(), "found.vga");
   dir.write("found.vga", test::patternPicture());
+  dir.write(".vga", test::patternPicture());
   std::filesystem::create_directory(dir.file("folder.vga"));
   auto missing = [](const std::string& base) {
     return "Error:\r\nImage file:" + base + ".vga\r\nFile Not Found!\r\n";
@@ -78,14 +81,24 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
            "name the files " +
            dir.file("typed.vga") + " and " + dir.file("typed.pal") + ", then type " +
            dir.file("typed") + "\n"},
+      // The palette in small letters is not enough: the picture is not there.
+      {half, missing(half),
+       "vistador-record: hint: " + half +
+           " is the palette file; the program adds .vga and .pal itself, in small letters: "
+           "name the files " +
+           dir.file("half.vga") + " and " + dir.file("half.pal") + ", then type " +
+           dir.file("half") + "\n"},
       {found, test::crlf(test::introLines(found)) + "Vistador v1.0:Program terminated\r\n", ""},
       {dir.file("absent.vga"), missing(dir.file("absent.vga")), ""},
       {dir.file("folder.vga"), missing(dir.file("folder.vga")), ""},
+      // A file called .vga alone is no base name's picture: there is nothing to type.
+      {".vga", missing(".vga"), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
     test::Launch launch;
     launch.command = {VISTADOR_RECORD_PATH, "--text-only", c.base};
+    launch.directory = dir.path();
     launch.standardError = dir.file("errors");
     Outcome outcome = test::runToEnd(launch);
     EXPECT_EQ(outcome.status, 0);

@@ -37,6 +37,9 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
     std::set<std::string> written;
     std::string says;    // the last line on standard error; "" for none at all
     bool copied = true;  // the program's text on standard output
+    // In the folder before the run: files, and folders (ending in '/').
+    std::set<std::string> present = {};
+    bool posixlyCorrect = false;  // run with POSIXLY_CORRECT=1
   };
   const Case cases[] = {
       // The spellings of before.
@@ -66,9 +69,28 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
       {{"--out", "@/p", "--from", "0", "--to", "12", "--step", "5"},
        {"p-00.png", "p-05.png", "p-10.png"},
        "wrote 3 pictures, @/p-00.png ... @/p-10.png"},
+      // The widest frame written, not --to.
+      {{"--out", "@/p", "--from", "95", "--to", "100", "--step", "4"},
+       {"p-95.png", "p-99.png"},
+       "wrote 2 pictures, @/p-95.png ... @/p-99.png"},
+      // Another width's name is no frame's: left alone, never in the way.
+      {{"--out", "@/p", "--frame", "7", "--frame", "100"},
+       {"p-07.png", "p-007.png", "p-100.png"},
+       "wrote 2 pictures, @/p-007.png ... @/p-100.png",
+       true,
+       {"p-07.png"}},
+      {{"--gif", "@/p07", "--out", "@/p%03d", "--from", "7", "--to", "8"},
+       {"p07", "p007", "p008"},
+       "wrote @/p07: 2 frames"},
       {{"--out", "@/", "--from", "9", "--to", "10"},
        {"frame-09.png", "frame-10.png"},
        "wrote 2 pictures, @/frame-09.png ... @/frame-10.png"},
+      // A name ending in ".." is a folder too.
+      {{"--out", "@/sub/..", "--frame", "7"},
+       {"sub", "frame-7.png"},
+       "wrote @/sub/../frame-7.png",
+       true,
+       {"sub/"}},
       {{"--out", "@/shot%04d.png", "--frame", "7"}, {"shot0007.png"}, "wrote @/shot0007.png"},
       {{"--out", "@/%d%%.png", "--frame", "7"}, {"7%.png"}, "wrote @/7%.png"},
       {{"--out", "@/100%%", "--frame", "7"}, {"100%-7.png"}, "wrote @/100%-7.png"},
@@ -79,6 +101,7 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
       {{"--out", "@/l%ld.png", "--frame", "7"}, {"l7.png"}, "wrote @/l7.png"},
       {{"--out", "@/m%1d.png", "--frame", "17"}, {"m17.png"}, "wrote @/m17.png"},
       {{"--out", "@/n%0010d.png", "--frame", "7"}, {"n0000000007.png"}, "wrote @/n0000000007.png"},
+      {{"--out", "@/n%010u.png", "--frame", "7"}, {"n0000000007.png"}, "wrote @/n0000000007.png"},
       {{"--out", "@/o%%d", "--frame", "7"}, {"o%d-7.png"}, "wrote @/o%d-7.png"},
       // A name ending in .png: itself for one frame, as ImageMagick writes one;
       // the prefix before .png for more.
@@ -94,15 +117,28 @@ TEST(CommandLineSpellings, TheRecordersOldSpellingsAndGetoptsWriteTheSameFrames)
       {{"--from=10", "--seconds=.05", "-o", "@/s"},
        {"s-10.png", "s-11.png"},
        "wrote 2 pictures, @/s-10.png ... @/s-11.png"},
+      // Options after the base name, in their place even where getopt would stop
+      // at the first operand.
+      {{"--frame", "3", "-o", "@/p"}, {"p-3.png"}, "wrote @/p-3.png", true, {}, true},
+      // An abbreviation with its value after '='.
+      {{"--fra=3", "--o=@/p"}, {"p-3.png"}, "wrote @/p-3.png"},
   };
   const std::string programOutput =
       test::crlf(test::introLines(kSample)) + "Vistador v1.0:Program terminated\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     test::TempDir dir;
+    for (const std::string& name : c.present) {
+      if (name.back() == '/')
+        ASSERT_EQ(::mkdir(dir.file(name).c_str(), 0700), 0);
+      else
+        dir.write(name, test::Bytes{'o', 'l', 'd'});
+    }
     std::vector<std::string> arguments{kSample};
     for (const std::string& word : placed(c.arguments, dir)) arguments.push_back(word);
+    if (c.posixlyCorrect) ::setenv("POSIXLY_CORRECT", "1", 1);
     tools::Run outcome = tools::run(VISTADOR_RECORD_PATH, arguments);
+    ::unsetenv("POSIXLY_CORRECT");
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
     // Standard output is the program's, byte for byte, or nothing on a quiet run;
     // the tool's lines go to standard error.
@@ -146,6 +182,11 @@ TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
       {VISTADOR_RECORD_PATH,
        {kSample, "--fr", "1", "-o", "@/p"},
        "ambiguous option --fr: --frame, --from"},
+      {VISTADOR_RECORD_PATH,
+       {kSample, "--fr=1", "-o", "@/p"},
+       "ambiguous option --fr: --frame, --from"},
+      // The first of a tool's long options, as any other.
+      {MAKE_SAMPLE_PATH, {"--help=me", "@"}, "--help takes no value"},
       {VISTADOR_RECORD_PATH, {kSample, "-z"}, "unknown option -z"},
       {VISTADOR_RECORD_PATH, {kSample, "--frame", "1", "-o"}, "--out needs a value"},
       // A '%' that is not the frame's number, nor %%.
@@ -226,8 +267,9 @@ TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
     tools::Run outcome = tools::run(c.program, placed(c.arguments, dir));
     EXPECT_EQ(outcome.status, 64);
     EXPECT_EQ(outcome.output, "");
-    const std::string name =
-        c.program == std::string(VISTADOR_RECORD_PATH) ? "vistador-record" : "vistador-convert";
+    const std::string name = c.program == std::string(VISTADOR_RECORD_PATH)    ? "vistador-record"
+                             : c.program == std::string(VISTADOR_CONVERT_PATH) ? "vistador-convert"
+                                                                               : "make-sample";
     EXPECT_EQ(outcome.errors.substr(0, outcome.errors.find('\n')),
               name + ": " + placed(c.says, dir));
     EXPECT_TRUE(tools::listing(dir.path()).empty());

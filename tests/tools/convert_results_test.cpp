@@ -3,6 +3,7 @@
 // on a small picture, how close its 256 colours come, and the palette's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -153,6 +154,24 @@ TEST(ConvertResults, DitheringAWorkedExample) {
     EXPECT_EQ((std::vector<int>(picture.levels.begin(), picture.levels.begin() + 6)),
               (std::vector<int>{0, 0, 0, 1, 1, 1}));
     EXPECT_EQ(picture.pixels, c.entries);
+  }
+}
+
+// A flat grey of 1.25 between black and grey 4 (one pixel of 4 in the last
+// corner puts it in the palette): each two rows, one taken each way, show the
+// grey's light, 2 x 64 x 1.25 / 4 = 40 of their 128 pixels grey 4 (each row
+// alone a few more or fewer, by what it passes down). A row taken right to left
+// that still passed its error rightward would hand it to pixels already shown:
+// about 32.
+TEST(ConvertResults, EachTwoRowsOfADitheredGreyKeepItsLight) {
+  std::vector<Rgb> pixels(64 * 8, Rgb{1.25f, 1.25f, 1.25f});
+  pixels.back() = {4, 4, 4};
+  const convert::IndexedPicture picture =
+      convert::quantise(pixels, 64, 8, convert::Dither::floydSteinberg, false);
+  ASSERT_EQ(picture.coloursUsed, 2);
+  for (int y = 0; y < 8; y += 2) {
+    const auto rows = picture.pixels.begin() + y * 64;
+    EXPECT_NEAR(std::count(rows, rows + 128, 1), 40, 2) << "rows " << y << " and " << y + 1;
   }
 }
 

@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include "machine/probes.h"
+#include "tests/tools/strict_gif.h"
 #include "tests/tools/tool_runs.h"
 #include "tools/record/frame_picture.h"
 #include "tools/record/gif_file.h"
@@ -86,9 +87,12 @@ struct DecodedGif {
 };
 
 // Decodes with giflib and lays each frame over the one before in its colours, as
-// a viewer does. No frames when any pixel is outside its colour table.
+// a viewer does. No frames when any pixel is outside its colour table. The tests'
+// strict decoder must read the same frames.
 DecodedGif decodeGif(const std::string& path) {
   DecodedGif decoded;
+  const test::StrictGif strict = test::readStrictGif(path);
+  EXPECT_EQ(strict.fault, "") << path;
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (gif == nullptr) return decoded;
@@ -132,6 +136,9 @@ DecodedGif decodeGif(const std::string& path) {
     }
   }
   DGifCloseFile(gif, &error);
+  EXPECT_EQ(strict.frames.size(), decoded.frames.size()) << path;
+  for (size_t n = 0; n < std::min(strict.frames.size(), decoded.frames.size()); ++n)
+    EXPECT_TRUE(test::rgbBytes(strict.frames[n]) == decoded.frames[n].rgb) << path << " " << n;
   return decoded;
 }
 
@@ -475,9 +482,12 @@ TEST(GifExport, FramesOfEveryKindDecodeToTheirColours) {
        [](int x, int y) {
          return static_cast<uint8_t>(y < 300 ? noise(x % 61, y % 53) : noise(x, y));
        }},
-      // One string growing a pixel a code; the last, 255 pixels long, makes the
-      // end code the first of 10 bits.
+      // One string growing a pixel a code, up to 255 pixels long.
       {"one colour", 255, 128, [](int, int) { return uint8_t{9}; }},
+      // Strings of 1 to 11 pixels of entry 0 (codes from 6 on): the last brings
+      // the decoder's table to 16 entries, so the end code is the first of 5
+      // bits, its last bit the first of the stream's seventh byte.
+      {"the end code widened", 11, 6, [](int, int) { return uint8_t{0}; }},
       {"two colours", 333, 77, [](int x, int y) { return static_cast<uint8_t>(noise(x, y) & 1); }},
       {"the first 128 entries", 300, 200,
        [](int x, int y) { return static_cast<uint8_t>(noise(x, y) & 127); }},
@@ -550,6 +560,74 @@ TEST(GifExport, RegistersThatShareAColourShareAnEntry) {
   }
   EXPECT_TRUE(files[0] == files[1]);
   EXPECT_TRUE(decodeGif(dir.file("0.gif")).frames.at(0).rgb == record::rgbOfFrame(twins));
+}
+
+TEST(GifExport, TheScreensTableHoldsEachColourOnce) {
+  // Pixels in every register; the table holds the colours the registers hold,
+  // each once, padded to a power of two.
+  struct Case {
+    const char* what;
+    std::function<void(std::array<uint8_t, 768>&)> registers;
+    int entries;
+  };
+  const Case cases[] = {
+      {"all different", [](std::array<uint8_t, 768>&) {}, 256},
+      {"128 twice",
+       [](std::array<uint8_t, 768>& r) { std::copy(r.begin(), r.begin() + 384, r.begin() + 384); },
+       128},
+      {"black and one white",
+       [](std::array<uint8_t, 768>& r) {
+         r.fill(0);
+         std::fill_n(&r[5 * 3], 3, uint8_t{255});
+       },
+       2},
+      {"three colours",
+       [](std::array<uint8_t, 768>& r) {
+         for (int i = 0; i < 768; ++i) r[i] = static_cast<uint8_t>(i / 3 % 3 * 100);
+       },
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record::FramePicture frame;
+    frame.width = 64;
+    frame.height = 32;
+    frame.palette = distinctRegisters();
+    c.registers(frame.palette);
+    for (int i = 0; i < 64 * 32; ++i) frame.pixels.push_back(static_cast<uint8_t>(i));
+    test::TempDir dir;
+    record::GifAnimation gif;
+    std::string error;
+    ASSERT_TRUE(gif.open(dir.file("a.gif"), 64, 32, 1, error)) << error;
+    ASSERT_TRUE(gif.add(frame, 3, error)) << error;
+    ASSERT_TRUE(gif.finish(false, error)) << error;
+    EXPECT_EQ(test::readStrictGif(dir.file("a.gif")).globalEntries, c.entries);
+    EXPECT_TRUE(decodeGif(dir.file("a.gif")).frames.at(0).rgb == record::rgbOfFrame(frame));
+  }
+}
+
+// The encoder's bytes do not depend on the compiler or machine, and the zoom's
+// frames are the program's own: a fixed run keeps its size. A code table cleared
+// a little too eagerly or too late shows here (0.13 to 0.33 % larger), well
+// before anyone notices a larger file.
+TEST(GifExport, AFixedRunKeepsItsSize) {
+  struct Case {
+    std::vector<std::string> options;
+    double bytes;
+  };
+  const Case cases[] = {{{}, 3'405'934}, {{"--scan-lines"}, 5'014'874}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    test::TempDir dir;
+    std::vector<std::string> arguments{kSample, "--gif", dir.file("z.gif"), "--from", "0",
+                                       "--to",  "80"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const tools::Run outcome = record(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_NEAR(static_cast<double>(tools::contents(dir.file("z.gif")).size()), c.bytes,
+                c.bytes * 0.0005);
+    EXPECT_EQ(test::readStrictGif(dir.file("z.gif")).fault, "");
+  }
 }
 
 TEST(GifExport, EveryNumberOfJobsWritesTheSameBytes) {
@@ -635,6 +713,10 @@ struct DecodedClip {
   AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
   AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
   AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+  // The container's and stream's tags as libavformat reads them, before decoding.
+  AVColorSpace taggedMatrix = AVCOL_SPC_UNSPECIFIED;
+  AVColorRange taggedRange = AVCOL_RANGE_UNSPECIFIED;
+  AVChromaLocation taggedChroma = AVCHROMA_LOC_UNSPECIFIED;
   std::vector<double> seconds;            // when each frame is shown
   std::vector<std::vector<uint8_t>> rgb;  // each frame, three bytes a pixel
 };
@@ -654,6 +736,9 @@ DecodedClip decodeClip(const std::string& path) {
       avcodec_parameters_to_context(codec, format->streams[index]->codecpar) >= 0 &&
       avcodec_open2(codec, decoder, nullptr) >= 0) {
     const AVStream* stream = format->streams[index];
+    clip.taggedMatrix = stream->codecpar->color_space;
+    clip.taggedRange = stream->codecpar->color_range;
+    clip.taggedChroma = stream->codecpar->chroma_location;
     clip.codec = decoder->name;
     clip.width = codec->width;
     clip.height = codec->height;
@@ -746,6 +831,7 @@ TEST(ClipExport, LosslessClipsHoldTheGifsFramesExactly) {
     EXPECT_EQ(clip.height, 480);
     EXPECT_EQ(clip.format, AV_PIX_FMT_GBRP);
     EXPECT_EQ(clip.matrix, AVCOL_SPC_RGB);
+    EXPECT_EQ(clip.taggedMatrix, AVCOL_SPC_RGB);
     EXPECT_EQ(clip.transfer, AVCOL_TRC_IEC61966_2_1);
     ASSERT_EQ(clip.rgb.size(), 21u);
     ASSERT_EQ(gif.frames.size(), 21u);
@@ -816,6 +902,38 @@ TEST(ClipExport, TheSameFramesMakeTheSameBytesOnAnyNumberOfJobs) {
   }
 }
 
+TEST(ClipExport, TheNamesEndingSaysTheKindInAnyCase) {
+  struct Case {
+    const char* name;
+    const char* codec;  // "" : refused
+  };
+  const Case cases[] = {
+      {"zoom.mp4", "h264"}, {"ZOOM.MP4", "h264"}, {"zoom.m4v", "h264"}, {"zoom.mov", "h264"},
+      {"Zoom.MoV", "h264"}, {"zoom.webm", "vp9"}, {"ZOOM.WEBM", "vp9"}, {"zoom.avi", ""},
+      {"zoom.mp4v", ""},    {"mp4", ""},          {"zoom.", ""},        {"v.mp4/zoom", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("v.mp4").c_str(), 0700), 0);
+    const tools::Run outcome =
+        record({kSample, "--video", dir.file(c.name), "--from", "1", "--to", "1", "-q"});
+    if (*c.codec == '\0') {
+      EXPECT_EQ(outcome.status, 64) << outcome.errors;
+      EXPECT_NE(outcome.errors.find("not a .mp4, .m4v, .mov or .webm name"), std::string::npos)
+          << outcome.errors;
+      EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{"v.mp4"});
+      EXPECT_EQ(tools::listing(dir.file("v.mp4")), std::set<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"v.mp4", c.name}));
+    const DecodedClip clip = decodeClip(dir.file(c.name));
+    EXPECT_EQ(clip.codec, c.codec);
+    EXPECT_EQ(clip.rgb.size(), 1u);
+  }
+}
+
 TEST(ClipExport, ClipsAreTaggedAndCloseToTheFramesDrawn) {
   struct Case {
     std::vector<std::string> options;
@@ -859,6 +977,10 @@ TEST(ClipExport, ClipsAreTaggedAndCloseToTheFramesDrawn) {
     EXPECT_EQ(clip.transfer, AVCOL_TRC_IEC61966_2_1);
     EXPECT_EQ(clip.matrix, AVCOL_SPC_BT709);
     EXPECT_EQ(clip.range, AVCOL_RANGE_MPEG);
+    EXPECT_EQ(clip.taggedMatrix, AVCOL_SPC_BT709);
+    EXPECT_EQ(clip.taggedRange, AVCOL_RANGE_MPEG);
+    // Each chroma sample is the mean of its 2 x 2 pixels: centred among them.
+    EXPECT_EQ(clip.taggedChroma, AVCHROMA_LOC_CENTER);
     ASSERT_EQ(clip.rgb.size(), (35 - 20) / c.step + 1);
     for (size_t n = 0; n < clip.rgb.size(); ++n) {
       SCOPED_TRACE(n);

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "tests/tools/strict_gif.h"
 #include "tests/tools/tool_runs.h"
 #include "tools/record/frame_picture.h"
 #include "tools/record/gif_file.h"
@@ -27,9 +28,12 @@ struct ShownGif {
 // Decodes with giflib and composes as a viewer does: a frame's rectangle in its
 // own colour table (else the screen's), its transparent colour, if any, leaving
 // what is under it; then its disposal before the next: left (0, 1), cleared (2)
-// or put back as before the frame (3).
+// or put back as before the frame (3). The tests' strict decoder must show the
+// same.
 ShownGif viewGif(const std::string& path) {
   ShownGif shown;
+  const test::StrictGif strict = test::readStrictGif(path);
+  EXPECT_EQ(strict.fault, "") << path;
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (gif == nullptr) return shown;
@@ -64,6 +68,7 @@ ShownGif viewGif(const std::string& path) {
     }
   }
   DGifCloseFile(gif, &error);
+  EXPECT_TRUE(strict.frames == shown.frames) << path;
   return shown;
 }
 

@@ -124,6 +124,11 @@ TEST(MoveRace, WhatIsSwappedInIsNeverReplacedUnlessItMayBe) {
               if (kind == Planted::file) {
                 EXPECT_TRUE(tools::contents(raced) == "planted");
               }
+            } else {
+              // A file planted with --force: looked at again, and replaced.
+              EXPECT_TRUE(written) << error;
+              EXPECT_EQ(seenAt(raced).type, S_IFREG);
+              EXPECT_FALSE(tools::contents(raced) == "planted");
             }
             // Nothing of the run's own is left under a temporary name.
             for (const std::string& name : tools::listing(dir.path()))

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "tests/tools/tool_runs.h"
+#include "tools/common/target_names.h"
 
 extern char** environ;
 
@@ -391,6 +393,11 @@ TEST(OutputNames, TwoOutputsOfOneRunAreNeverOneFile) {
        VISTADOR_RECORD_PATH,
        {kSample, "--gif", "@/a2", "--out", "@/a%d", "--from", "0", "--to", "3", "--force"},
        "--gif @/a2 is also the picture of frame 2 (--out @/a%d)"},
+      // A folder that cannot be looked at is still itself.
+      {"the GIF as a frame's picture, in no folder",
+       VISTADOR_RECORD_PATH,
+       {kSample, "--gif", "@/none/a2", "--out", "@/none/a%d", "--from", "0", "--to", "3"},
+       "--gif @/none/a2 is also the picture of frame 2 (--out @/none/a%d)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -406,6 +413,42 @@ TEST(OutputNames, TwoOutputsOfOneRunAreNeverOneFile) {
     EXPECT_NE(outcome.errors.find(says), std::string::npos) << outcome.errors;
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(tools::listing(dir.path()), std::set<std::string>{});
+  }
+}
+
+TEST(OutputNames, APathIsItsFolderAndTheNameInIt) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* leaf;
+  };
+  const Case cases[] = {
+      {"q", ".", "q"}, {"/q", "/", "q"}, {"/a/q", "/a", "q"}, {"a/b/q", "a/b", "q"},
+      {"a/", "a", ""}, {"/", "/", ""},   {"./q", ".", "q"},   {"../q", "..", "q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(tool::folderOf(c.path), c.folder);
+    EXPECT_EQ(tool::leafOf(c.path), c.leaf);
+  }
+  // The same entry however spelt, and a folder that is not there is itself.
+  EXPECT_TRUE(tool::sameEntry("/q", "/./q"));
+  EXPECT_TRUE(tool::sameEntry("/none/q", "/none/q"));
+  EXPECT_FALSE(tool::sameEntry("/q", "/r"));
+}
+
+// The converter's private folder goes in TMPDIR only when that is a path from
+// the root; else in /tmp, as if TMPDIR were not set.
+TEST(OutputNames, ATmpdirNotFromTheRootIsPassedOver) {
+  for (const char* tmpdir : {"no-such-folder", "", "no-such-folder/"}) {
+    SCOPED_TRACE(tmpdir);
+    test::TempDir dir;
+    tools::Limits limits;
+    limits.environment = {std::string("TMPDIR=") + tmpdir};
+    const tools::Ended ended =
+        tools::runLimited(VISTADOR_CONVERT_PATH, {kPhoto, dir.file("pic")}, limits);
+    EXPECT_TRUE(ended.exited(0)) << ended.errors;
+    EXPECT_EQ(tools::listing(dir.path()), (std::set<std::string>{"pic.pal", "pic.vga"}));
   }
 }
 
@@ -465,7 +508,7 @@ TEST(StandardStreams, LostOutputIsNeverASuccess) {
       {"record's report", VISTADOR_RECORD_PATH, {kSample, "--out", "@/r", "--frame", "1"}, true},
   };
   for (const Case& c : cases)
-    for (const char* how : {"closed", "full", "reader gone"}) {
+    for (const char* how : {"closed", "full", "reader gone", "terminal hung up"}) {
       SCOPED_TRACE(std::string(c.what) + ", " + how);
       test::TempDir dir;
       std::vector<std::string> arguments;
@@ -476,6 +519,17 @@ TEST(StandardStreams, LostOutputIsNeverASuccess) {
       if (std::string(how) == "reader gone") {
         ASSERT_EQ(::pipe(pipeEnds), 0);
         ::close(pipeEnds[0]);
+      }
+      // A terminal whose other side has gone: each line's write fails as it is
+      // sent, leaving nothing held back for the last flush to fail on.
+      if (std::string(how) == "terminal hung up") {
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        pipeEnds[1] = ::open(::ptsname(terminal), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        ::close(terminal);
+        ASSERT_GE(pipeEnds[1], 0);
       }
       int status = 0;
       if (c.onStandardError) {
@@ -706,15 +760,19 @@ TEST(OutputNames, AFolderThatCannotBeReadIsLookedThroughInBoundedTime) {
   // A few frames: each name looked at, and written.
   tools::Run few = asWriterOnly(dir, {sample, "-q", "--out", folder + "/", "--from=1", "--to=3"});
   EXPECT_EQ(few.status, 0) << few.errors;
-  // Ten million: refused at once, saying why, rather than ten million looks.
-  tools::Run many =
-      asWriterOnly(dir, {sample, "--out", folder + "/p", "--from=1", "--to=10000000"});
-  EXPECT_EQ(many.status, 73);
-  EXPECT_EQ(many.output, "");
-  EXPECT_EQ(many.errors, "vistador-record: cannot look through " + folder +
-                             " for the names of 10000000 frames: Permission denied (one by one, "
-                             "at most 100000 are looked at); make it readable, or write the "
-                             "frames elsewhere\n");
+  // Ten million, or one more than the most looked at: refused at once, saying
+  // why, rather than that many looks. (A GIF in no folder would end at once a
+  // run that got past the names.)
+  for (const std::string frames : {"10000000", "100001"}) {
+    tools::Run many = asWriterOnly(dir, {sample, "--out", folder + "/p", "--from=1",
+                                         "--to=" + frames, "--gif", dir.file("none/z.gif")});
+    EXPECT_EQ(many.status, 73);
+    EXPECT_EQ(many.output, "");
+    EXPECT_EQ(many.errors, "vistador-record: cannot look through " + folder + " for the names of " +
+                               frames +
+                               " frames: Permission denied (one by one, at most 100000 are "
+                               "looked at); make it readable, or write the frames elsewhere\n");
+  }
   ::chmod(folder.c_str(), 0700);
   EXPECT_EQ(tools::listing(folder),
             (std::set<std::string>{"frame-1.png", "frame-2.png", "frame-3.png"}));
@@ -737,6 +795,14 @@ TEST(OutputNames, NamesWithNewlinesAreShownAsAShellReadsThem) {
                              "/odd\\nname.vga' is the picture file; the program adds .vga and "
                              ".pal itself: type $'" +
                              dir.path() + "/odd\\nname'\n");
+  // The base name itself: its newlines come out with the intro's in one write,
+  // and the intro is still seen to end, so Space is pressed and frames come.
+  const std::string lined =
+      test::writeAssets(dir, test::patternPicture(), test::patternPalette(), "a\nb\nc");
+  tools::Run frame =
+      tools::run(VISTADOR_RECORD_PATH, {lined, "-q", "--frame", "2", "-o", dir.file("p")});
+  EXPECT_EQ(frame.status, 0) << frame.errors;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("p-2.png")));
 }
 
 }  // namespace

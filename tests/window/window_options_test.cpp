@@ -45,6 +45,10 @@ TEST(WindowOptions, OnlyOptionsFirstAndUpToDashDashAreTheWindows) {
       // getopt_long's rules, as the tools': abbreviations, a value after = or not.
       {{"--full", "--sc=2", "--fil", "--", "p"}, {"p"}, true, Scaling::kFill, 2, 0, 0},
       {{"--si", "640x480", "--sh", "--", "p"}, {"p"}, false, Scaling::kSharp, 0, 640, 480},
+      // From the least size, 320 x 240, to five digits a side.
+      {{"--size=320x240", "--"}, {}, false, {}, 0, 320, 240},
+      {{"--size=10000x7500", "--"}, {}, false, {}, 0, 10000, 7500},
+      {{"--size=16384x16384", "--"}, {}, false, {}, 0, 16384, 16384},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -70,6 +74,8 @@ TEST(WindowOptions, BadOptionsAreSaidAndTheRunGoesNoFurther) {
       {{"--size=319x240", "--", "p"}, size + "319x240"},
       {{"--size=640", "--", "p"}, size + "640"},
       {{"--size=99999x480", "--"}, size + "99999x480"},
+      {{"--size=320x239", "--"}, size + "320x239"},
+      {{"--size=16385x480", "--"}, size + "16385x480"},
       // A name with a newline is shown as a shell reads it back.
       {{"--size", "640\nx480", "--"}, size + "$'640\\nx480'"},
       {{"--fill=yes", "--", "p"}, "--fill takes no value"},
@@ -116,6 +122,15 @@ TEST(WindowOptions, HintsSayHowToWriteTheCommand) {
        "vistador --full -- pic\n"},
       {{"--forse", "x"},
        "vistador: hint: --forse is not one of the window's options, which are --fullscreen, "
+       "--sharp, --fill, --scale N and --size WxH, before -- (vistador --help says more); the "
+       "program took it as its base name\n"},
+      // An abbreviation of several options (two, or three) is none of them.
+      {{"--f", "x"},
+       "vistador: hint: --f is not one of the window's options, which are --fullscreen, "
+       "--sharp, --fill, --scale N and --size WxH, before -- (vistador --help says more); the "
+       "program took it as its base name\n"},
+      {{"--s", "x"},
+       "vistador: hint: --s is not one of the window's options, which are --fullscreen, "
        "--sharp, --fill, --scale N and --size WxH, before -- (vistador --help says more); the "
        "program took it as its base name\n"},
       {{"--", "--"}, ""},                // the window's options were read: none
@@ -170,6 +185,13 @@ TEST(WindowOptions, TheWindowIsNeverLargerThanTheDisplaysUsableArea) {
        "vistador: --size 3000x2000 is larger than the display's usable 1920 x 1050: the window is "
        "1920 x 1050\n"},
       {{"--size=1000x700"}, 1920, 1050, 1000, 700, ""},
+      {{"--size=800x600"},
+       1024,
+       280,
+       800,
+       280,
+       "vistador: --size 800x600 is larger than the display's usable 1024 x 280: the window is "
+       "800 x 280\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments) + " on " + std::to_string(c.usableWidth));

@@ -33,7 +33,7 @@ int optionNamed(const std::string& word) {
   for (size_t i = 0; i < kOptions.size(); ++i) {
     const std::string option = kOptions[i].name;
     if (option == name) return static_cast<int>(i);
-    if (option.compare(0, name.size(), name) == 0) found = found < 0 ? static_cast<int>(i) : -2;
+    if (option.compare(0, name.size(), name) == 0) found = found == -1 ? static_cast<int>(i) : -2;
   }
   return found < 0 ? -1 : found;
 }
