@@ -16,7 +16,10 @@ const {Station} = await siteModule(site, 'station.js');
 const {Run} = await siteModule(site, 'run.js');
 
 let now = 0;
-performance.now = () => now;
+// The clock the scripts read (performance is read-only in some Node releases:
+// the global itself is replaced).
+Object.defineProperty(globalThis, 'performance', {value: {now: () => now, timeOrigin: 0}, configurable: true,
+                                                  writable: true});
 
 // A run as the station sees one: its frames, its wait, and the keys given it.
 function fakeRun() {
