@@ -69,25 +69,22 @@ TEST(Binaries, RecorderHintsAtANameTypedWithItsExtension) {
   auto missing = [](const std::string& base) {
     return "Error:\r\nImage file:" + base + ".vga\r\nFile Not Found!\r\n";
   };
+  auto paletteHint = [&](const std::string& typedName, const std::string& base) {
+    return "vistador-record: hint: " + typedName +
+           " is the palette file; the program adds .vga and .pal itself, in small letters: "
+           "name the files " +
+           dir.file(base + ".vga") + " and " + dir.file(base + ".pal") + ", then type " +
+           dir.file(base) + "\n";
+  };
   struct Case {
     std::string base, output, errors;
   };
   const Case cases[] = {
       // Its ending in capitals: the program adds small letters, so the files
       // need other names before the base name reaches them.
-      {typed, missing(typed),
-       "vistador-record: hint: " + typed +
-           " is the palette file; the program adds .vga and .pal itself, in small letters: "
-           "name the files " +
-           dir.file("typed.vga") + " and " + dir.file("typed.pal") + ", then type " +
-           dir.file("typed") + "\n"},
+      {typed, missing(typed), paletteHint(typed, "typed")},
       // The palette in small letters is not enough: the picture is not there.
-      {half, missing(half),
-       "vistador-record: hint: " + half +
-           " is the palette file; the program adds .vga and .pal itself, in small letters: "
-           "name the files " +
-           dir.file("half.vga") + " and " + dir.file("half.pal") + ", then type " +
-           dir.file("half") + "\n"},
+      {half, missing(half), paletteHint(half, "half")},
       {found, test::crlf(test::introLines(found)) + "Vistador v1.0:Program terminated\r\n", ""},
       {dir.file("absent.vga"), missing(dir.file("absent.vga")), ""},
       {dir.file("folder.vga"), missing(dir.file("folder.vga")), ""},
