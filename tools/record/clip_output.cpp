@@ -26,6 +26,21 @@ using WriteBytes = const uint8_t*;
 using WriteBytes = uint8_t*;
 #endif
 
+// Where a seek from `position` in a file of `size` bytes goes; -1 for a whence
+// other than SEEK_SET, SEEK_CUR and SEEK_END.
+int64_t seekTarget(int64_t offset, int whence, uint64_t position, int64_t size) {
+  switch (whence & ~AVSEEK_FORCE) {
+    case SEEK_SET:
+      return offset;
+    case SEEK_CUR:
+      return static_cast<int64_t>(position) + offset;
+    case SEEK_END:
+      return size + offset;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 ClipOutput::~ClipOutput() {
@@ -78,21 +93,8 @@ int ClipOutput::write(void* opaque, const uint8_t* bytes, int count) {
 int64_t ClipOutput::seek(void* opaque, int64_t offset, int whence) {
   auto* self = static_cast<ClipOutput*>(opaque);
   const auto size = static_cast<int64_t>(self->file_.size());
-  int64_t to = offset;
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-      return size;
-    case SEEK_SET:
-      break;
-    case SEEK_CUR:
-      to = static_cast<int64_t>(self->position_) + offset;
-      break;
-    case SEEK_END:
-      to = size + offset;
-      break;
-    default:
-      return AVERROR(EINVAL);
-  }
+  if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) return size;
+  const int64_t to = seekTarget(offset, whence, self->position_, size);
   // Past the end would leave a hole: no muxer here asks for one.
   if (to < 0 || to > size) return AVERROR(EINVAL);
   self->position_ = static_cast<uint64_t>(to);
@@ -115,21 +117,8 @@ int ClipOutput::read(void* opaque, uint8_t* bytes, int count) {
 int64_t ClipOutput::seekReading(void* opaque, int64_t offset, int whence) {
   auto* self = static_cast<ClipOutput*>(opaque);
   const auto size = static_cast<int64_t>(self->file_.size());
-  int64_t to = offset;
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-      return size;
-    case SEEK_SET:
-      break;
-    case SEEK_CUR:
-      to = static_cast<int64_t>(self->readPosition_) + offset;
-      break;
-    case SEEK_END:
-      to = size + offset;
-      break;
-    default:
-      return AVERROR(EINVAL);
-  }
+  if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) return size;
+  const int64_t to = seekTarget(offset, whence, self->readPosition_, size);
   if (to < 0) return AVERROR(EINVAL);
   self->readPosition_ = static_cast<uint64_t>(to);
   return to;
