@@ -833,8 +833,15 @@ class PageTest(unittest.TestCase):
 
     def test_a_saved_clip_has_the_recorders_size_rate_and_frames(self):
         browser.wait_for('window.vistador.saving.clipOffered !== null', 30, 'the clip offered or not')
-        self.assertTrue(browser.evaluate('window.vistador.saving.clipOffered'),
-                        browser.evaluate("document.getElementById('save-note').textContent"))
+        note = browser.evaluate("document.getElementById('save-note').textContent")
+        # Firefox before 153 (bookworm's ESR 140) lets no WebAssembly module wait
+        # for a promise: no clip there, and the control says so.
+        if options.browser == 'firefox' and not browser.evaluate("typeof WebAssembly.Suspending === 'function'"):
+            self.assertFalse(browser.evaluate('window.vistador.saving.clipOffered'))
+            self.assertTrue(browser.evaluate("document.getElementById('save-clip').hidden"))
+            self.assertIn('cannot encode a clip', note)
+            self.skipTest(f'this Firefox cannot make a clip: "{note}"')
+        self.assertTrue(browser.evaluate('window.vistador.saving.clipOffered'), note)
         clip = write('page.webm', self.save('#save-clip', 3))
         self.assertEqual(browser.evaluate("document.getElementById('save-download').download"),
                          'jupiter-3s-640x480.webm')
