@@ -175,6 +175,12 @@ TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
     std::vector<std::string> arguments;
     std::string says;
   };
+  // A frame written to `name`, which --out refuses for `why`.
+  auto badOut = [&](const std::string& name, const std::string& why) {
+    return Case{VISTADOR_RECORD_PATH,
+                {kSample, "--frame", "1", "-o", name},
+                "not a name for --out: " + name + ": " + why + kPattern};
+  };
   const Case cases[] = {
       {VISTADOR_RECORD_PATH,
        {kSample, "--force=yes", "-o", "@/p", "--frame", "1"},
@@ -190,32 +196,14 @@ TEST(CommandLineSpellings, BadSpellingsSayWhatWasWrongAndWriteNothing) {
       {VISTADOR_RECORD_PATH, {kSample, "-z"}, "unknown option -z"},
       {VISTADOR_RECORD_PATH, {kSample, "--frame", "1", "-o"}, "--out needs a value"},
       // A '%' that is not the frame's number, nor %%.
-      {VISTADOR_RECORD_PATH,
-       {kSample, "--frame", "1", "-o", "@/p%4d.png"},
-       "not a name for --out: @/p%4d.png: %4d pads with spaces (%04d pads with zeros)" + kPattern},
-      {VISTADOR_RECORD_PATH,
-       {kSample, "--frame", "1", "-o", "@/p%d-%d.png"},
-       "not a name for --out: @/p%d-%d.png: more than one number" + kPattern},
-      {VISTADOR_RECORD_PATH,
-       {kSample, "--frame", "1", "-o", "@/p%-5d.png"},
-       "not a name for --out: @/p%-5d.png: %-5d has the flag -, which a frame's number does not "
-       "take" +
-           kPattern},
-      {VISTADOR_RECORD_PATH,
-       {kSample, "--frame", "1", "-o", "@/p%*d.png"},
-       "not a name for --out: @/p%*d.png: %*d takes its width from printf's arguments" + kPattern},
-      {VISTADOR_RECORD_PATH,
-       {kSample, "--frame", "1", "-o", "@/p%s.png"},
-       "not a name for --out: @/p%s.png: %s is not a frame's number in decimal" + kPattern},
-      {VISTADOR_RECORD_PATH,
-       {kSample, "--frame", "1", "-o", "@/p%n"},
-       "not a name for --out: @/p%n: %n is not a frame's number in decimal" + kPattern},
-      {VISTADOR_RECORD_PATH,
-       {kSample, "--frame", "1", "-o", "@/100%"},
-       "not a name for --out: @/100%: a % at the end" + kPattern},
-      {VISTADOR_RECORD_PATH,
-       {kSample, "--frame", "1", "-o", "@/p%011d"},
-       "not a name for --out: @/p%011d: %011d pads to more than 10 digits" + kPattern},
+      badOut("@/p%4d.png", "%4d pads with spaces (%04d pads with zeros)"),
+      badOut("@/p%d-%d.png", "more than one number"),
+      badOut("@/p%-5d.png", "%-5d has the flag -, which a frame's number does not take"),
+      badOut("@/p%*d.png", "%*d takes its width from printf's arguments"),
+      badOut("@/p%s.png", "%s is not a frame's number in decimal"),
+      badOut("@/p%n", "%n is not a frame's number in decimal"),
+      badOut("@/100%", "a % at the end"),
+      badOut("@/p%011d", "%011d pads to more than 10 digits"),
       // An output named for another kind than it is.
       {VISTADOR_RECORD_PATH,
        {kSample, "--frame", "1", "-o", "@/shot.jpg"},

@@ -143,7 +143,7 @@ def split(data, sizes):
 
 
 class Picture:
-    """One image and the parts of its file, to be put together whole or damaged."""
+    """One image and the pieces of its file, to be put together whole or damaged."""
 
     def __init__(self, width, height, depth, colour_type, interlaced=False, seed=1, palette_size=None):
         self.width, self.height, self.depth, self.colour_type = width, height, depth, colour_type
